@@ -1,0 +1,177 @@
+#include "VOLIO.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "PlatformConsole.h"
+
+void volio_fatal(const char *message)
+{
+  std::fputs(message, stdout);
+  std::fflush(stdout);
+  PlatformPause();
+  std::exit(1);
+}
+
+void progress(float i, float n)
+{
+  if(n == 0.0f)
+  {
+    return;
+  }
+  const float c = i + 1.0f;
+  if(static_cast<int>(c * 100.0f) % 100 == 0)
+  {
+    std::printf("\r\r %d.0%%", static_cast<int>((c / n) * 100.0f + 0.5f));
+    std::fflush(stdout);
+  }
+  else if(c == n)
+  {
+    std::printf("\n");
+  }
+}
+
+void progress(int i, int n)
+{
+  if(n == 0)
+  {
+    return;
+  }
+  /* Every whole step is a multiple of 100 once scaled, so each one prints;
+   * the percentage is formed in float as in the other variant. */
+  const int c = i + 1;
+  std::printf("\r\r %d.0%%",
+              static_cast<int>((static_cast<float>(c) / static_cast<float>(n)) * 100.0f + 0.5f));
+  std::fflush(stdout);
+}
+
+VolumeIO::VolumeIO() : scale(1.0f), vol(nullptr), workers(0)
+{
+}
+
+VolumeIO::~VolumeIO()
+{
+}
+
+float VolumeIO::memory_size(float count, const char *type, const char *unit)
+{
+  struct Named { const char *name; int bytes; };
+  static const Named types[] = {
+    {"char", 1}, {"unsigned char", 1}, {"signed char", 1},
+    {"short", 2}, {"unsigned short", 2},
+    {"int", 4}, {"unsigned int", 4}, {"long", 4}, {"unsigned long", 4},
+    {"float", 4}, {"double", 8}, {"long double", 8}};
+  int size = 0;
+  for(const Named &t : types)
+  {
+    if(type != nullptr && std::strcmp(type, t.name) == 0)
+    {
+      size = t.bytes;
+      break;
+    }
+  }
+  if(size == 0)
+  {
+    std::cout << "ERROR: no correct type supplied... [memory_size()]" << std::endl;
+    return -1.0f;
+  }
+  const float bytes = count * static_cast<float>(size);
+  const char *u = (unit != nullptr) ? unit : "";
+  if(std::strcmp(u, "bits") == 0)
+  {
+    return bytes * 8.0f;
+  }
+  if(std::strcmp(u, "bytes") == 0)
+  {
+    return bytes;
+  }
+  if(std::strcmp(u, "Kb") == 0)
+  {
+    return bytes * 0.0009765625f;
+  }
+  if(std::strcmp(u, "MB") == 0)
+  {
+    return bytes / 1048576.0f;
+  }
+  if(std::strcmp(u, "GB") == 0)
+  {
+    return bytes / 1073741824.0f;
+  }
+  if(std::strcmp(u, "TB") == 0)
+  {
+    return static_cast<float>(static_cast<double>(bytes) / 1099511627776.0);
+  }
+  std::cout << "ERROR: no correct units supplied... [memory_size()]" << std::endl;
+  return -1.0f;
+}
+
+int VolumeIO::max_texture_size()
+{
+  /* Without a current context the query leaves the value as it is. */
+  GLint limit = 0;
+  glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limit);
+  return static_cast<int>(limit);
+}
+
+static int fit_dimension(int v, int limit)
+{
+  for(int step = 32; step <= 512; step *= 2)
+  {
+    if(v <= step)
+    {
+      return step;
+    }
+  }
+  /* Above 512 only a known limit caps the size; with no context to ask the
+   * dimension stays, rather than collapsing to nothing. */
+  if(limit > 0 && v > limit)
+  {
+    return limit;
+  }
+  return v;
+}
+
+void VolumeIO::fit_texture_size(int limit)
+{
+  if(vol == nullptr)
+  {
+    return;
+  }
+  vol->x = fit_dimension(vol->x, limit);
+  vol->y = fit_dimension(vol->y, limit);
+  vol->z = fit_dimension(vol->z, limit);
+}
+
+void VolumeIO::fit_texture_size()
+{
+  fit_texture_size(max_texture_size());
+}
+
+int VolumeIO::floor_pow2(int n)
+{
+  if(n <= 0)
+  {
+    return 0;
+  }
+  int shifts = -1;
+  while(n != 0)
+  {
+    n >>= 1;
+    ++shifts;
+  }
+  return 1 << shifts;
+}
+
+void VolumeIO::save_OBJ(QString name)
+{
+  std::printf("Saving OBJ surface... \n");
+  if(name.length() < 4 || name.at(name.length() - 4) != QLatin1Char('.'))
+  {
+    name.append(QStringLiteral(".obj"));
+  }
+  std::printf("\n");
+}

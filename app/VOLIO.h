@@ -1,0 +1,53 @@
+#ifndef VOLIO_H
+#define VOLIO_H
+/*
+ * The volume input/output module: loads files into the Volume that vol points
+ * to and saves it again.  Messages go to standard output; a fatal error prints
+ * its message (ending in "[VOLIO<function>()]"), waits for a key and ends the
+ * process with status 1.
+ */
+#include <QString>
+
+#include "Volume.h"
+
+/* Console progress printer: step i of n, as "\r\r %d.0%" at every whole step,
+ * flushed at once.  The float variant serves the module and marching cubes,
+ * the integer variant the filters and the mesh writer. */
+void progress(float i, float n);
+void progress(int i, int n);
+
+class VolumeIO
+{
+public:
+  float scale;  /* set to 1.0, read by nothing */
+  Volume *vol;  /* the volume every operation loads into or saves from */
+  /* Threads used to encode PNG slices; 0 means one per core.  Output bytes
+   * and the console transcript do not depend on it. */
+  int workers;
+
+  VolumeIO();
+  ~VolumeIO();
+
+  float memory_size(float count, const char *type, const char *unit);
+  void fit_texture_size();
+  /* The same rounding against an explicit limit (the GL query's answer). */
+  void fit_texture_size(int limit);
+  int floor_pow2(int n);
+  void save_OBJ(QString name);
+
+  void load_WLZ(QString name, int channels);
+  void save_WLZ(QString name);
+
+  void save_PNGstack(QString folder);
+  void load_PNG(QString folder, int mode);
+  void load_singlePNG(QString name, int unused);
+  void save_singlePNG(QString name, int unused);
+
+  /* The largest 3D texture size of the current OpenGL context; 0 without. */
+  static int max_texture_size();
+};
+
+/* Prints the message, waits for a key and ends the process with status 1. */
+[[noreturn]] void volio_fatal(const char *message);
+
+#endif /* VOLIO_H */
