@@ -2,12 +2,166 @@
 
 #include <GL/gl.h>
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
 
 #include "PlatformConsole.h"
+
+namespace {
+
+/* Runs task(worker, t) for every t in [0, n) on up to `threads` workers and
+ * calls done(t, ok) on the calling thread for t in increasing order, each as
+ * soon as task t has finished.  So whatever done prints comes out exactly as
+ * in a sequential run.  When done returns false no further task is started;
+ * the call returns once every running task has finished. */
+template <class Task, class Done>
+bool run_ordered(int n, int threads, Task task, Done done)
+{
+  if(n <= 0)
+  {
+    return true;
+  }
+  threads = std::max(1, std::min(threads, n));
+  if(threads == 1)
+  {
+    for(int t = 0; t < n; ++t)
+    {
+      if(!done(t, task(0, t)))
+      {
+        return false;
+      }
+    }
+    return true;
+  }
+  std::vector<unsigned char> status(static_cast<std::size_t>(n), 0);
+  std::mutex lock;
+  std::condition_variable changed;
+  std::atomic<int> next(0);
+  std::atomic<bool> stop(false);
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<std::size_t>(threads));
+  for(int w = 0; w < threads; ++w)
+  {
+    pool.emplace_back([&, w]() {
+      for(;;)
+      {
+        if(stop.load())
+        {
+          return;
+        }
+        const int t = next.fetch_add(1);
+        if(t >= n)
+        {
+          return;
+        }
+        const bool ok = task(w, t);
+        {
+          std::lock_guard<std::mutex> g(lock);
+          status[static_cast<std::size_t>(t)] = ok ? 1 : 2;
+        }
+        changed.notify_all();
+      }
+    });
+  }
+  bool all = true;
+  for(int t = 0; t < n; ++t)
+  {
+    unsigned char st;
+    {
+      std::unique_lock<std::mutex> g(lock);
+      changed.wait(g, [&]() { return status[static_cast<std::size_t>(t)] != 0; });
+      st = status[static_cast<std::size_t>(t)];
+    }
+    if(!done(t, st == 1))
+    {
+      stop.store(true);
+      all = false;
+      break;
+    }
+  }
+  for(std::thread &th : pool)
+  {
+    th.join();
+  }
+  return all;
+}
+
+int worker_count(int requested)
+{
+  if(requested > 0)
+  {
+    return requested;
+  }
+  const unsigned hw = std::thread::hardware_concurrency();
+  return hw ? static_cast<int>(hw) : 1;
+}
+
+[[maybe_unused]] QByteArray local_path(const QString &name)
+{
+  return QFile::encodeName(name);
+}
+
+/* The grey value of a pixel, weighted toward green as the eye is. */
+inline int pixel_grey(QRgb p)
+{
+  return (11 * qRed(p) + 16 * qGreen(p) + 5 * qBlue(p)) / 32;
+}
+
+/* A loaded image as 32-bit pixels, so rows can be read directly. */
+QImage load_png_image(const QString &file)
+{
+  QImage img;
+  img.load(file, "PNG");
+  if(!img.isNull() && img.format() != QImage::Format_ARGB32 &&
+     img.format() != QImage::Format_RGB32)
+  {
+    img = img.convertToFormat(QImage::Format_ARGB32);
+  }
+  return img;
+}
+
+/* The pixel at (i, j), or 0 (what the image class answers) outside it. */
+inline QRgb image_pixel(const QImage &img, int i, int j)
+{
+  if(i < 0 || j < 0 || i >= img.width() || j >= img.height())
+  {
+    return 0;
+  }
+  return reinterpret_cast<const QRgb *>(img.constScanLine(j))[i];
+}
+
+QString slice_name(const QString &prefix, int k)
+{
+  QString name = prefix + QStringLiteral("Slice");
+  if(k < 10)
+  {
+    name += QLatin1Char('0');
+  }
+  if(k < 100)
+  {
+    name += QLatin1Char('0');
+  }
+  QString num;
+  num.setNum(k, 10);
+  return name + num + QStringLiteral(".png");
+}
+
+} // namespace
 
 void volio_fatal(const char *message)
 {
@@ -174,4 +328,203 @@ void VolumeIO::save_OBJ(QString name)
     name.append(QStringLiteral(".obj"));
   }
   std::printf("\n");
+}
+
+void VolumeIO::save_PNGstack(QString folder)
+{
+  std::printf("\r\r");
+  std::printf("\n   Saving PNG stack:");
+  std::printf("\n   Saving PNG stack:");
+  if(vol == nullptr || vol->data == nullptr)
+  {
+    return;
+  }
+  const int x = vol->x, y = vol->y, z = vol->z;
+  const std::size_t count = vol->voxel_count();
+  /* Nothing to draw, or a buffer that does not hold one byte per voxel. */
+  if(count == 0 || count == SIZE_MAX || vol->data_size < count)
+  {
+    return;
+  }
+  const QString prefix = folder + QStringLiteral("/");
+  const std::size_t plane = static_cast<std::size_t>(x) * static_cast<std::size_t>(y);
+  const int threads = std::max(1, std::min(worker_count(workers), z));
+  /* One image buffer per worker; the image class is reentrant, not shared. */
+  std::vector<std::vector<QRgb>> buffers(static_cast<std::size_t>(threads));
+  try
+  {
+    for(std::vector<QRgb> &b : buffers)
+    {
+      b.resize(plane);
+    }
+  }
+  catch(const std::bad_alloc &)
+  {
+    volio_fatal("\nERROR: Memory Allocation failed...  [VOLIOsave_PNGstack()]\n");
+  }
+  std::vector<QString> names(static_cast<std::size_t>(z));
+  for(int k = 0; k < z; ++k)
+  {
+    names[static_cast<std::size_t>(k)] = slice_name(prefix, k);
+  }
+  const unsigned char *data = vol->data;
+  auto encode = [&](int w, int k) -> bool {
+    QRgb *buf = buffers[static_cast<std::size_t>(w)].data();
+    const unsigned char *src = data + static_cast<std::size_t>(z - 1 - k) * plane;
+    for(std::size_t v = 0; v < plane; ++v)
+    {
+      buf[v] = 0xff000000u | (0x010101u * src[v]);
+    }
+    QImage img(reinterpret_cast<uchar *>(buf), x, y,
+               static_cast<qsizetype>(x) * 4, QImage::Format_RGB32);
+    return !img.isNull() && img.save(names[static_cast<std::size_t>(k)], "PNG");
+  };
+  auto report = [&](int k, bool ok) -> bool {
+    std::printf("\r\r      Progress = %.2f%%",
+                static_cast<double>(static_cast<float>(k + 1) / static_cast<float>(z) * 100.0f));
+    std::fflush(stdout);
+    if(!ok)
+    {
+      std::printf("\nERROR: Writing PNG slice %s...  [VOLIOsave_PNGstack()]\n",
+                  names[static_cast<std::size_t>(k)].toLocal8Bit().constData());
+    }
+    return ok;
+  };
+  if(!run_ordered(z, threads, encode, report))
+  {
+    buffers.clear();
+    volio_fatal("");
+  }
+  std::printf("\n");
+}
+
+void VolumeIO::load_PNG(QString folder, int mode)
+{
+  QDir dir;
+  dir.setSorting(QDir::Name);
+  dir.setNameFilters(QStringList() << QStringLiteral("*.png"));
+  dir.cd(folder);
+  vol->name = folder;
+  const QStringList entries = dir.entryList();
+  const int c = static_cast<int>(entries.size());
+  if(c == 0)
+  {
+    volio_fatal("ERROR: Loading PNG volume...  [VOLIOload_PNG()]\n");
+  }
+  {
+    const QImage first = load_png_image(folder + entries.at(0));
+    vol->res_x = vol->x = first.width();
+    vol->res_y = vol->y = first.height();
+    vol->res_z = vol->z = c;
+  }
+  fit_texture_size();
+  const std::size_t n = vol->voxel_count();
+  const std::size_t bytes = (n <= SIZE_MAX / 4) ? n * 4 : SIZE_MAX;
+  /* A merge keeps the buffer only when it holds the new working size. */
+  if(vol->data == nullptr || mode == 1 || mode == 4 || vol->data_size < bytes)
+  {
+    if(!vol->allocate_bytes(bytes))
+    {
+      volio_fatal("Memory Allocation failed, load_PNG()\n");
+    }
+    std::memset(vol->data, 0, bytes);
+  }
+  std::printf("Loading PNG volume... \n");
+  const int x = vol->x, y = vol->y;
+  /* Fewer planes than files only when the texture limit cut z. */
+  const int planes = std::min(c, vol->z);
+  for(int k = 0; k < c; ++k)
+  {
+    std::printf("\r\r Progress = %.2f",
+                static_cast<double>(static_cast<float>(k + 1) / static_cast<float>(c) * 100.0f));
+    std::fflush(stdout);
+    const QImage img = load_png_image(folder + entries.at(c - 1 - k));
+    if(k >= planes)
+    {
+      continue;
+    }
+    for(int j = 0; j < y; ++j)
+    {
+      unsigned char *row = vol->data +
+          ((static_cast<std::size_t>(k) * static_cast<std::size_t>(y) + static_cast<std::size_t>(j)) *
+           static_cast<std::size_t>(x)) * 4;
+      for(int i = 0; i < x; ++i)
+      {
+        const QRgb p = image_pixel(img, i, j);
+        const unsigned char g = static_cast<unsigned char>(pixel_grey(p));
+        unsigned char *v = row + static_cast<std::size_t>(i) * 4;
+        switch(mode)
+        {
+          case 1:
+            v[0] = g;
+            v[3] = g;
+            break;
+          case 2:
+            v[1] = g;
+            v[3] = std::max(v[3], g);
+            break;
+          case 3:
+            v[2] = g;
+            v[3] = std::max(v[3], g);
+            break;
+          case 4:
+            v[0] = static_cast<unsigned char>(qRed(p));
+            v[1] = static_cast<unsigned char>(qGreen(p));
+            v[2] = static_cast<unsigned char>(qBlue(p));
+            v[3] = g;
+            break;
+          case 5:
+            v[0] = v[1] = v[2] = v[3] = g;
+            break;
+          default:
+            break;
+        }
+      }
+    }
+  }
+  std::printf("\n");
+}
+
+void VolumeIO::load_singlePNG(QString name, int)
+{
+  std::printf("Loading PNG Image\n");
+  const QImage img = load_png_image(name);
+  vol->res_x = vol->x = img.width();
+  vol->res_y = vol->y = img.height();
+  vol->res_z = vol->z = 1;
+  const std::size_t n = vol->voxel_count();
+  if(!vol->allocate_bytes((n <= SIZE_MAX / 4) ? n * 4 : SIZE_MAX))
+  {
+    volio_fatal("Memory Allocation failed, load_singlePNG()\n");
+  }
+  for(int j = 0; j < vol->y; ++j)
+  {
+    for(int i = 0; i < vol->x; ++i)
+    {
+      const unsigned char g = static_cast<unsigned char>(pixel_grey(image_pixel(img, i, j)));
+      unsigned char *v = vol->data +
+          (static_cast<std::size_t>(j) * static_cast<std::size_t>(vol->x) + static_cast<std::size_t>(i)) * 4;
+      v[0] = v[1] = v[2] = v[3] = g;
+    }
+  }
+}
+
+void VolumeIO::save_singlePNG(QString name, int)
+{
+  std::printf("Saving PNG Image\n");
+  QImage img(std::max(0, vol->res_x), std::max(0, vol->res_y), QImage::Format_ARGB32);
+  for(int j = 0; j < img.height(); ++j)
+  {
+    QRgb *row = reinterpret_cast<QRgb *>(img.scanLine(j));
+    for(int i = 0; i < img.width(); ++i)
+    {
+      /* Indexed with the working dimensions; a voxel past the buffer is 0. */
+      const std::size_t at =
+          (static_cast<std::size_t>(j) * static_cast<std::size_t>(std::max(0, vol->x)) +
+           static_cast<std::size_t>(i)) * 4;
+      const int g = (vol->data != nullptr && i < vol->x && at < vol->data_size) ? vol->data[at] : 0;
+      row[i] = qRgba(g, g, g, 255);
+    }
+  }
+  img.save(name, "PNG");
 }

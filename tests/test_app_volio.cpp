@@ -1,0 +1,491 @@
+// Unit behaviour of the volume record and the volume input/output module's
+// services that need no object file: progress printing, memory sizes, texture
+// fitting (with a real headless OpenGL context), PNG slice stacks and single
+// images.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "EglContext.h"
+#include "VOLIO.h"
+#include "Volume.h"
+
+namespace {
+
+std::string captured(const std::function<void()> &f)
+{
+  std::fflush(stdout);
+  testing::internal::CaptureStdout();
+  f();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+// A one-byte volume whose voxel (i, j, k) holds a value that differs between
+// neighbours, planes and rows, so a mix-up of any axis shows.
+void fill_pattern(Volume &v, int x, int y, int z)
+{
+  v.x = v.res_x = x;
+  v.y = v.res_y = y;
+  v.z = v.res_z = z;
+  ASSERT_TRUE(v.allocate());
+  for(int k = 0; k < z; ++k)
+    for(int j = 0; j < y; ++j)
+      for(int i = 0; i < x; ++i)
+        v.data[v.index(i, j, k)] = static_cast<unsigned char>(i * 7 + j * 31 + k * 101 + 3);
+}
+
+QByteArray file_bytes(const QString &path)
+{
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+  return f.readAll();
+}
+
+} // namespace
+
+// ---- Volume ----------------------------------------------------------------
+
+TEST(Volume, DefaultsIndexAndReset)
+{
+  Volume v;
+  EXPECT_TRUE(v.name.isEmpty());
+  EXPECT_EQ(v.type, -1);
+  EXPECT_EQ(v.data, nullptr);
+  for(int d : {v.res_x, v.res_y, v.res_z, v.x, v.y, v.z})
+    EXPECT_EQ(d, 1);
+
+  v.x = 5; v.y = 4; v.z = 3;
+  EXPECT_EQ(v.index(0, 0, 0), 0);
+  EXPECT_EQ(v.index(4, 3, 2), 5 * 4 * 3 - 1);
+  EXPECT_EQ(v.index(1, 2, 1), (4 * 1 + 2) * 5 + 1);
+  ASSERT_TRUE(v.allocate());
+  EXPECT_EQ(v.data_size, 60u);
+
+  v.name = "x"; v.type = 2;
+  v.reset();
+  EXPECT_EQ(v.data, nullptr);
+  EXPECT_EQ(v.type, -1);
+  EXPECT_EQ(v.x * v.y * v.z, 1);
+}
+
+TEST(Volume, AllocateRefusesSizesThatOverflow)
+{
+  Volume v;
+  v.x = 0x7fffffff; v.y = 0x7fffffff; v.z = 0x7fffffff;
+  EXPECT_FALSE(v.allocate());
+  EXPECT_EQ(v.data, nullptr);
+}
+
+TEST(Volume, AssignmentCopiesFourBytesPerVoxel)
+{
+  Volume a;
+  a.x = 3; a.y = 2; a.z = 2; a.res_x = 9; a.type = 0; a.name = "stack/";
+  ASSERT_TRUE(a.allocate_bytes(3 * 2 * 2 * 4));
+  for(std::size_t n = 0; n < a.data_size; ++n)
+    a.data[n] = static_cast<unsigned char>(n * 5);
+  Volume b;
+  b = a;
+  EXPECT_EQ(b.name, a.name);
+  EXPECT_EQ(b.type, 0);
+  EXPECT_EQ(b.res_x, 9);
+  ASSERT_EQ(b.data_size, a.data_size);
+  EXPECT_NE(b.data, a.data);
+  EXPECT_EQ(std::memcmp(a.data, b.data, a.data_size), 0);
+
+  b = b;  // self-assignment keeps everything
+  EXPECT_EQ(std::memcmp(a.data, b.data, a.data_size), 0);
+
+  // From a one-byte volume: copies what it holds, clears the rest, reads
+  // nothing past its buffer (the sanitizer build checks the last part).
+  Volume one;
+  fill_pattern(one, 3, 2, 2);
+  Volume c;
+  c = one;
+  ASSERT_EQ(c.data_size, 48u);
+  EXPECT_EQ(std::memcmp(c.data, one.data, 12), 0);
+  for(std::size_t n = 12; n < 48; ++n)
+    EXPECT_EQ(c.data[n], 0) << n;
+}
+
+// ---- progress ----------------------------------------------------------------
+
+TEST(Progress, PrintsWholeStepsOnly)
+{
+  struct Case { float i, n; const char *out; };
+  const Case cases[] = {
+    {0, 4, "\r\r 25.0%"}, {1, 4, "\r\r 50.0%"}, {2, 4, "\r\r 75.0%"}, {3, 4, "\r\r 100.0%"},
+    {0, 3, "\r\r 33.0%"}, {1, 3, "\r\r 67.0%"},
+    {0.5f, 4, ""},          // not a whole step
+    {2.5f, 3.5f, "\n"},     // not whole, but the last one: a line end
+    {0, 0, ""},             // no total
+  };
+  for(const Case &c : cases)
+    EXPECT_EQ(captured([&] { progress(c.i, c.n); }), c.out) << c.i << " of " << c.n;
+
+  struct ICase { int i, n; const char *out; };
+  const ICase icases[] = {
+    {0, 4, "\r\r 25.0%"}, {3, 4, "\r\r 100.0%"}, {1, 3, "\r\r 67.0%"}, {0, 0, ""},
+    {99, 200, "\r\r 50.0%"},
+  };
+  for(const ICase &c : icases)
+    EXPECT_EQ(captured([&] { progress(c.i, c.n); }), c.out) << c.i << " of " << c.n;
+}
+
+// ---- memory_size, floor_pow2, save_OBJ -----------------------------------
+
+TEST(VolumeIO, MemorySize)
+{
+  VolumeIO io;
+  struct Case { float count; const char *type, *unit; float want; const char *out; };
+  const Case cases[] = {
+    {1e6f, "unsigned char", "MB", 0.95367432f, ""},
+    {10, "double", "bits", 640, ""},
+    {10, "long double", "bytes", 80, ""},
+    {2048, "short", "Kb", 4, ""},
+    {1073741824.0f, "int", "GB", 4, ""},
+    {1099511627776.0f, "float", "TB", 4, ""},
+    {10, "double", "kb", -1, "ERROR: no correct units supplied... [memory_size()]\n"},
+    {10, "byte", "MB", -1, "ERROR: no correct type supplied... [memory_size()]\n"},
+    {10, "Int", "nonsense", -1, "ERROR: no correct type supplied... [memory_size()]\n"},
+  };
+  for(const Case &c : cases)
+  {
+    float got = 0;
+    EXPECT_EQ(captured([&] { got = io.memory_size(c.count, c.type, c.unit); }), c.out) << c.type;
+    EXPECT_FLOAT_EQ(got, c.want) << c.type << " " << c.unit;
+  }
+}
+
+TEST(VolumeIO, FloorPow2)
+{
+  VolumeIO io;
+  const int cases[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {100, 64}, {512, 512},
+                          {1023, 512}, {1024, 1024}, {0x7fffffff, 0x40000000}};
+  for(const auto &c : cases)
+    EXPECT_EQ(io.floor_pow2(c[0]), c[1]) << c[0];
+}
+
+TEST(VolumeIO, SaveObjPrintsAndWritesNothing)
+{
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString old = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(tmp.path()));
+  VolumeIO io;
+  for(const char *name : {"mesh", "mesh.obj", "m"})
+    EXPECT_EQ(captured([&] { io.save_OBJ(name); }), "Saving OBJ surface... \n\n");
+  EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+  QDir::setCurrent(old);
+}
+
+// ---- fit_texture_size --------------------------------------------------------
+
+TEST(VolumeIO, FitTextureSizeAgainstLimits)
+{
+  struct Case { int limit; int in[3]; int out[3]; };
+  const Case cases[] = {
+    {2048, {1, 33, 600}, {32, 64, 600}},
+    {512, {1, 33, 600}, {32, 64, 512}},
+    {0, {1, 33, 600}, {32, 64, 600}},      // no context: large sizes stay
+    {2048, {0, -5, 4000}, {32, 32, 2048}},
+    {2048, {64, 65, 257}, {64, 128, 512}},
+  };
+  for(const Case &c : cases)
+  {
+    Volume v;
+    v.x = c.in[0]; v.y = c.in[1]; v.z = c.in[2];
+    v.res_x = 7;
+    VolumeIO io;
+    io.vol = &v;
+    io.fit_texture_size(c.limit);
+    EXPECT_EQ(v.x, c.out[0]);
+    EXPECT_EQ(v.y, c.out[1]);
+    EXPECT_EQ(v.z, c.out[2]) << "limit " << c.limit;
+    EXPECT_EQ(v.res_x, 7);
+  }
+}
+
+TEST(VolumeIO, FitTextureSizeAsksTheCurrentContext)
+{
+  // No context yet: the query answers nothing and sizes above 512 stay.
+  EXPECT_EQ(VolumeIO::max_texture_size(), 0);
+  {
+    Volume v;
+    v.x = 600; v.y = 3; v.z = 100000;
+    VolumeIO io;
+    io.vol = &v;
+    io.fit_texture_size();
+    EXPECT_EQ(v.x, 600);
+    EXPECT_EQ(v.z, 100000);
+  }
+  EglContext gl(4, 4);
+  ASSERT_TRUE(gl.ok()) << gl.error();
+  const int limit = VolumeIO::max_texture_size();
+  EXPECT_GE(limit, 256);  // the least any OpenGL 1.2+ implementation reports
+  Volume v;
+  v.x = 600; v.y = 3; v.z = 100000;
+  VolumeIO io;
+  io.vol = &v;
+  io.fit_texture_size();
+  EXPECT_EQ(v.x, limit >= 600 ? 600 : limit);
+  EXPECT_EQ(v.y, 32);
+  EXPECT_EQ(v.z, limit);
+}
+
+// ---- PNG slice stacks --------------------------------------------------------
+
+class PngStack : public testing::Test
+{
+protected:
+  void SetUp() override { ASSERT_TRUE(tmp.isValid()); }
+  QString path(const QString &rel) const { return tmp.path() + "/" + rel; }
+  QTemporaryDir tmp;
+};
+
+TEST_F(PngStack, WritesLastPlaneFirstAsOpaqueGrey)
+{
+  Volume v;
+  fill_pattern(v, 4, 3, 2);
+  VolumeIO io;
+  io.vol = &v;
+  const std::string out = captured([&] { io.save_PNGstack(tmp.path()); });
+  EXPECT_EQ(out, "\r\r\n   Saving PNG stack:\n   Saving PNG stack:"
+                 "\r\r      Progress = 50.00%\r\r      Progress = 100.00%\n");
+  EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files, QDir::Name),
+            QStringList({"Slice000.png", "Slice001.png"}));
+  for(int file = 0; file < 2; ++file)
+  {
+    QImage img(path(QString("Slice00%1.png").arg(file)));
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.width(), 4);
+    EXPECT_EQ(img.height(), 3);
+    EXPECT_FALSE(img.hasAlphaChannel());
+    const int plane = 1 - file;
+    for(int j = 0; j < 3; ++j)
+      for(int i = 0; i < 4; ++i)
+      {
+        const int g = v.data[v.index(i, j, plane)];
+        EXPECT_EQ(img.pixel(i, j), qRgb(g, g, g)) << file << " " << i << "," << j;
+      }
+  }
+}
+
+TEST_F(PngStack, OnePlaneIsOneSliceAndNoBufferWritesNothing)
+{
+  Volume v;
+  fill_pattern(v, 10, 10, 1);
+  VolumeIO io;
+  io.vol = &v;
+  EXPECT_EQ(captured([&] { io.save_PNGstack(tmp.path()); }),
+            "\r\r\n   Saving PNG stack:\n   Saving PNG stack:\r\r      Progress = 100.00%\n");
+  QImage img(path("Slice000.png"));
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.pixel(9, 2), qRgb(v.data[v.index(9, 2, 0)], v.data[v.index(9, 2, 0)], v.data[v.index(9, 2, 0)]));
+
+  Volume empty;
+  empty.z = 3;
+  io.vol = &empty;
+  QDir(tmp.path()).mkdir("none");
+  EXPECT_EQ(captured([&] { io.save_PNGstack(path("none")); }),
+            "\r\r\n   Saving PNG stack:\n   Saving PNG stack:");
+  EXPECT_TRUE(QDir(path("none")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PngStack, NumbersBeyond999AreNotPadded)
+{
+  Volume v;
+  fill_pattern(v, 1, 2, 1001);
+  VolumeIO io;
+  io.vol = &v;
+  captured([&] { io.save_PNGstack(tmp.path()); });
+  const QStringList names = QDir(tmp.path()).entryList(QDir::Files);
+  EXPECT_EQ(names.size(), 1001);
+  for(const char *n : {"Slice000.png", "Slice007.png", "Slice042.png", "Slice123.png", "Slice999.png",
+                       "Slice1000.png"})
+    EXPECT_TRUE(names.contains(n)) << n;
+  // File k holds plane z - 1 - k.
+  QImage last(path("Slice1000.png"));
+  EXPECT_EQ(qRed(last.pixel(0, 1)), v.data[v.index(0, 1, 0)]);
+  QImage seventh(path("Slice007.png"));
+  EXPECT_EQ(qRed(seventh.pixel(0, 1)), v.data[v.index(0, 1, 1000 - 7)]);
+}
+
+TEST_F(PngStack, ParallelOutputIsByteIdenticalToSequential)
+{
+  Volume v;
+  fill_pattern(v, 37, 23, 41);
+  for(std::size_t n = 0; n < v.data_size; n += 5)
+    v.data[n] = static_cast<unsigned char>((n * 2654435761u) >> 13);
+  ASSERT_TRUE(QDir(tmp.path()).mkdir("one"));
+  ASSERT_TRUE(QDir(tmp.path()).mkdir("many"));
+  VolumeIO io;
+  io.vol = &v;
+  io.workers = 1;
+  const std::string seq = captured([&] { io.save_PNGstack(path("one")); });
+  io.workers = 8;
+  const std::string par = captured([&] { io.save_PNGstack(path("many")); });
+  EXPECT_EQ(seq, par);
+  const QStringList names = QDir(path("one")).entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(names.size(), 41);
+  EXPECT_EQ(QDir(path("many")).entryList(QDir::Files, QDir::Name), names);
+  for(const QString &n : names)
+    EXPECT_EQ(file_bytes(path("one/" + n)), file_bytes(path("many/" + n))) << n.toStdString();
+}
+
+TEST_F(PngStack, UnwritableSliceIsFatal)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Volume v;
+  fill_pattern(v, 3, 3, 4);
+  VolumeIO io;
+  io.vol = &v;
+  io.workers = 3;
+  const QString missing = path("no/such/folder");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);  // the message goes to standard output; let the matcher see it
+        io.save_PNGstack(missing);
+      },
+      testing::ExitedWithCode(1),
+      "Progress = 25.00%\nERROR: Writing PNG slice .*no/such/folder/Slice000.png...  "
+      "\\[VOLIOsave_PNGstack\\(\\)\\]\nPress any key to continue . . . \n$");
+}
+
+TEST_F(PngStack, LoadReadsTheStackBackInPlaneOrder)
+{
+  Volume v;
+  fill_pattern(v, 5, 3, 4);
+  VolumeIO io;
+  io.vol = &v;
+  captured([&] { io.save_PNGstack(tmp.path()); });
+
+  Volume back;
+  io.vol = &back;
+  const std::string out = captured([&] { io.load_PNG(tmp.path() + "/", 4); });
+  EXPECT_EQ(out, "Loading PNG volume... \n\r\r Progress = 25.00\r\r Progress = 50.00"
+                 "\r\r Progress = 75.00\r\r Progress = 100.00\n");
+  EXPECT_EQ(back.name, tmp.path() + "/");
+  EXPECT_EQ(back.res_x, 5);
+  EXPECT_EQ(back.res_y, 3);
+  EXPECT_EQ(back.res_z, 4);
+  EXPECT_EQ(back.x, 32);  // enlarged to a texture size
+  EXPECT_EQ(back.y, 32);
+  EXPECT_EQ(back.z, 32);
+  ASSERT_GE(back.data_size, std::size_t(32 * 32 * 32 * 4));
+  for(int k = 0; k < 4; ++k)
+    for(int j = 0; j < 3; ++j)
+      for(int i = 0; i < 5; ++i)
+      {
+        const unsigned char g = v.data[v.index(i, j, k)];
+        const unsigned char *p = back.data + 4 * back.index(i, j, k);
+        EXPECT_EQ(p[0], g);
+        EXPECT_EQ(p[1], g);
+        EXPECT_EQ(p[2], g);
+        EXPECT_EQ(p[3], g) << i << "," << j << "," << k;
+      }
+  // Outside the images: the image class's answer for a position outside, 0.
+  EXPECT_EQ(back.data[4 * back.index(5, 0, 0) + 3], 0);
+  EXPECT_EQ(back.data[4 * back.index(0, 3, 1) + 3], 0);
+}
+
+TEST_F(PngStack, ChannelModes)
+{
+  // One image of three pure colours and a grey: greys 87, 127, 39 and 200.
+  QImage img(4, 1, QImage::Format_RGB32);
+  img.setPixel(0, 0, qRgb(255, 0, 0));
+  img.setPixel(1, 0, qRgb(0, 255, 0));
+  img.setPixel(2, 0, qRgb(0, 0, 255));
+  img.setPixel(3, 0, qRgb(200, 200, 200));
+  ASSERT_TRUE(img.save(path("a.png"), "PNG"));
+  const int grey[4] = {87, 127, 39, 200};
+  const QRgb px[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(200, 200, 200)};
+
+  struct Case { int mode; int seed; };  // seed: the byte every voxel holds before a merge
+  for(const Case c : {Case{1, -1}, Case{2, 100}, Case{3, 100}, Case{4, -1}, Case{5, 100}, Case{9, 100}})
+  {
+    Volume v;
+    VolumeIO io;
+    io.vol = &v;
+    if(c.seed >= 0)
+    {
+      v.x = v.y = v.z = 32;
+      ASSERT_TRUE(v.allocate_bytes(32 * 32 * 32 * 4));
+      std::memset(v.data, c.seed, v.data_size);
+    }
+    captured([&] { io.load_PNG(tmp.path() + "/", c.mode); });
+    for(int i = 0; i < 4; ++i)
+    {
+      const unsigned char *b = v.data + 4 * v.index(i, 0, 0);
+      const int g = grey[i], s = c.seed < 0 ? 0 : c.seed;
+      int want[4];
+      switch(c.mode)
+      {
+        case 1: want[0] = g; want[1] = s; want[2] = s; want[3] = g; break;
+        case 2: want[0] = s; want[1] = g; want[2] = s; want[3] = std::max(s, g); break;
+        case 3: want[0] = s; want[1] = s; want[2] = g; want[3] = std::max(s, g); break;
+        case 4: want[0] = qRed(px[i]); want[1] = qGreen(px[i]); want[2] = qBlue(px[i]); want[3] = g; break;
+        case 5: want[0] = want[1] = want[2] = want[3] = g; break;
+        default: want[0] = want[1] = want[2] = want[3] = s; break;
+      }
+      for(int byte = 0; byte < 4; ++byte)
+        EXPECT_EQ(b[byte], want[byte]) << "mode " << c.mode << " pixel " << i << " byte " << byte;
+    }
+  }
+}
+
+TEST_F(PngStack, LoadOfAFolderWithoutImagesIsFatal)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Volume v;
+  VolumeIO io;
+  io.vol = &v;
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        io.load_PNG(tmp.path() + "/", 4);
+      },
+      testing::ExitedWithCode(1), "\nERROR: Loading PNG volume...  \\[VOLIOload_PNG\\(\\)\\]\nPress any key to continue . . . \n$");
+}
+
+TEST_F(PngStack, SingleImageRoundTrip)
+{
+  QImage img(3, 2, QImage::Format_RGB32);
+  img.fill(qRgb(0, 255, 0));
+  img.setPixel(2, 1, qRgb(255, 0, 0));
+  ASSERT_TRUE(img.save(path("in.png"), "PNG"));
+
+  Volume v;
+  v.name = "kept";
+  VolumeIO io;
+  io.vol = &v;
+  EXPECT_EQ(captured([&] { io.load_singlePNG(path("in.png"), 0); }), "Loading PNG Image\n");
+  EXPECT_EQ(v.name, "kept");
+  EXPECT_EQ(v.x, 3);
+  EXPECT_EQ(v.y, 2);
+  EXPECT_EQ(v.z, 1);
+  ASSERT_EQ(v.data_size, 24u);
+  for(int byte = 0; byte < 4; ++byte)
+  {
+    EXPECT_EQ(v.data[4 * v.index(0, 0, 0) + byte], 127);
+    EXPECT_EQ(v.data[4 * v.index(2, 1, 0) + byte], 87);
+  }
+
+  v.data[4 * v.index(1, 0, 0)] = 10;  // byte 0 is what gets written
+  EXPECT_EQ(captured([&] { io.save_singlePNG(path("out.png"), 0); }), "Saving PNG Image\n");
+  QImage out(path("out.png"));
+  ASSERT_FALSE(out.isNull());
+  EXPECT_EQ(out.size(), QSize(3, 2));
+  EXPECT_EQ(out.pixel(1, 0), qRgba(10, 10, 10, 255));
+  EXPECT_EQ(out.pixel(2, 1), qRgba(87, 87, 87, 255));
+}
