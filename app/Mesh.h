@@ -1,0 +1,99 @@
+#ifndef MESH_H
+#define MESH_H
+/*
+ * Triangle mesh: four per-vertex arrays (positions, normals, colours,
+ * texture coordinates), the faces and an array of pointers to the faces.
+ *
+ * After build() and assignment the mesh is linked: the per-vertex arrays
+ * hold nv entries, face_ptrs[i] points at faces[i], and corner k of a face
+ * points at vertices[idx[k]].  The pointers borrow this mesh's own arrays,
+ * so whoever fills the arrays directly links them once the arrays have
+ * their final sizes.  A face with a corner outside the vertex array is left
+ * unlinked (null corner) and skipped by every operation that follows
+ * corners.
+ *
+ * Five flags are shared by every mesh of the process: 0 at start, set to 1
+ * by the operations that establish them and never reset.
+ */
+#include <vector>
+
+#include "Triangle.h"
+#include "Vec4.h"
+
+/* Post-processing codes for Mesh::process; 0 ends a list. */
+enum
+{
+  MESH_CENTRE = 2,
+  MESH_VERTEX_NORMALS = 3,
+  MESH_FACE_NORMALS = 4,
+  MESH_TEXCOORDS = 5
+};
+
+class Mesh
+{
+public:
+  int nv;
+  int nf;
+  std::vector<Vec4> vertices;
+  std::vector<Vec4> normals;
+  std::vector<Vec4> colors;
+  std::vector<Vec4> texcoords;
+  std::vector<Triangle *> face_ptrs;
+  std::vector<Triangle> faces;
+
+  static unsigned char has_normals;
+  static unsigned char has_colors;
+  static unsigned char normals_match;
+  static unsigned char face_normals;
+  static unsigned char has_texcoords;
+
+  Mesh();
+  Mesh(const Mesh &other);
+  ~Mesh();
+  Mesh &operator=(const Mesh &other) { return assign(other); }
+  Mesh &assign(const Mesh &other);
+
+  void clear();
+  void set_num_vertices(int n);
+  void set_num_faces(int n);
+
+  /* Fills and links the mesh.  Colours come from C where it has an entry
+   * (once any build has been given colours), else white; normals and
+   * texture coordinates are taken only from a list with one entry per
+   * vertex.  A face index outside V leaves that corner unlinked. */
+  void build(const std::vector<Vec4> &V, const std::vector<Vec4> &N, const std::vector<Vec4> &C,
+             const std::vector<Vec4> &T, const std::vector<std::vector<int>> &F);
+  /* The first argument is not read; then codes, ended by 0. */
+  void process(int unused, ...);
+  void centre();
+  /* Scales into [-s, s], mirrored through the origin. */
+  void scale(float s);
+  void compute_normals();
+  /* Planar coordinates from x and y, running from 0 to 2. */
+  void compute_texcoords();
+
+  /* Immediate-mode drawing into the current OpenGL context. */
+  void draw(int mode, int unused);
+  void draw_normals();
+  void draw_normal(int i, int k);
+
+  /* Mesh files.  The readers end the process when the file cannot be
+   * opened; otherwise they return false, leaving the mesh as it was, when
+   * the file is malformed or a face names a vertex it does not hold.  The
+   * writers return false when the mesh is empty or the file cannot be
+   * written. */
+  bool load_OBJ(const char *path);
+  bool load_MSH(const char *path);
+  bool save_MSH(const char *path);
+  bool save_nodes(const char *path);
+  bool save_OBJ(const char *path);
+
+private:
+  /* The corner's vertex index when it lies in every per-vertex array the
+   * caller reads, else -1. */
+  int corner_index(const Triangle &t, int k) const;
+  bool drawable(const Triangle &t) const;
+  void link_faces();
+};
+
+#endif /* MESH_H */
