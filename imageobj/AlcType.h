@@ -1,5 +1,6 @@
 #ifndef ALCTYPE_H
 #define ALCTYPE_H
+#include <stddef.h>
 /*
  * Records and status codes of the allocation and container layer.
  */

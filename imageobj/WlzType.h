@@ -14,6 +14,8 @@
  * compound arrays; affine transforms; warp and mesh transforms; scan and
  * grey-value workspaces; geometric models.
  */
+#include <stddef.h>
+#include <stdint.h>
 #include "WlzError.h"
 #include "AlcType.h"
 #include "AlgType.h"
