@@ -109,9 +109,65 @@ WlzCompoundArray *WlzCompoundArrayNew(WlzObjectType type, int mode, int n,
 
 /* ---- Affine transforms ---- */
 
+/* Types 1..4 are the 2D family (upper-left 3 x 3 used), 5..8 the 3D family.
+ * The vertex and box operations return their argument unchanged with an
+ * error; a 2D transform passes z through unchanged. */
+WlzAffineTransform *WlzAffineTransformNew(WlzTransformType type,
+                                          WlzErrorNum *dstErr);
+WlzErrorNum WlzAffineTransformFree(WlzAffineTransform *trans);
+WlzErrorNum WlzAffineTransformMatrixSet(WlzAffineTransform *trans,
+                                        double **matrix);
+WlzAffineTransform *WlzAffineTransformFromMatrix(WlzTransformType type,
+                                                 double **matrix,
+                                                 WlzErrorNum *dstErr);
+WlzAffineTransform *WlzAffineTransformCopy(WlzAffineTransform *trans,
+                                           WlzErrorNum *dstErr);
+/* t0 applied first, then t1: the matrix t1 x t0. */
+WlzAffineTransform *WlzAffineTransformProduct(WlzAffineTransform *t0,
+                                              WlzAffineTransform *t1,
+                                              WlzErrorNum *dstErr);
+/* A singular matrix gives NULL and WLZ_ERR_TRANSFORM_DATA. */
+WlzAffineTransform *WlzAffineTransformInverse(WlzAffineTransform *trans,
+                                              WlzErrorNum *dstErr);
+WlzDVertex2 WlzAffineTransformVertexD2(WlzAffineTransform *trans,
+                                       WlzDVertex2 vtx, WlzErrorNum *dstErr);
+WlzDVertex3 WlzAffineTransformVertexD3(WlzAffineTransform *trans,
+                                       WlzDVertex3 vtx, WlzErrorNum *dstErr);
+WlzDBox3 WlzAffineTransformBBoxD3(WlzAffineTransform *trans, WlzDBox3 box,
+                                  WlzErrorNum *dstErr);
+
 /* ---- Geometric models ---- */
 
+/* blockSize < 1 is 1024 slots per pool block; hashSize < 1 is 16384
+ * buckets for 2D models, 1048576 for 3D ones. */
+WlzGMModel *WlzGMModelNew(WlzGMModelType modelType, int blockSize,
+                          int hashSize, WlzErrorNum *dstErr);
+/* Releases the model whatever its link count. */
+WlzErrorNum WlzGMModelFree(WlzGMModel *model);
+WlzErrorNum WlzGMShellGetGBB3D(WlzGMShell *shell, WlzDBox3 *dst);
+
 /* ---- Release ---- */
+
+/* Each release drops one reference and frees the record with the last one.
+ * A release that meets a failing part goes on releasing the others and
+ * reports the first failure. */
+WlzErrorNum WlzFreeObj(WlzObject *obj);
+WlzErrorNum WlzFreeIntervalDomain(WlzIntervalDomain *domain);
+WlzErrorNum WlzFreeHistogramDomain(WlzHistogramDomain *hist);
+WlzErrorNum WlzFreeDomain(WlzDomain domain);
+WlzErrorNum WlzFreePlaneDomain(WlzPlaneDomain *planedm);
+WlzErrorNum WlzFreeValueTable(WlzRagRValues *table);
+WlzErrorNum WlzFreeValues(WlzValues values);
+WlzErrorNum WlzFreeVoxelValueTable(WlzVoxelValues *voxtab);
+WlzErrorNum WlzFreePolygonDomain(WlzPolygonDomain *poly);
+WlzErrorNum WlzFreeBoundList(WlzBoundList *blist);
+WlzErrorNum WlzFreeContour(WlzContour *ctr);
+WlzErrorNum WlzFreeWarpTrans(WlzWarpTrans *warp);
+WlzErrorNum WlzFreeFMatchObj(WlzFMatchObj *match);
+WlzErrorNum WlzFreeMeshTransform(WlzMeshTransform *mesh);
+/* No unlink: frees the record with its plane domain, its match objects and
+ * its property list. */
+WlzErrorNum WlzFree3DWarpTrans(Wlz3DWarpTrans *warp);
 
 /* ---- Array import and domain trimming ---- */
 
