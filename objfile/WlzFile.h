@@ -1,0 +1,47 @@
+#ifndef WLZFILE_H
+#define WLZFILE_H
+/*
+ * The .wlz object file: one binary object record per stream, no header.
+ * Integers are little-endian, doubles IEEE little-endian, floats in the VAX
+ * F_floating layout.  Readers return the record they built (link count 0)
+ * and store an error through an optional last argument; writers return the
+ * error.  A file is outside input: every count read is checked before use.
+ */
+#include <stdio.h>
+#include "Wlz.h"
+
+/* ---- Objects ---- */
+WlzObject *WlzReadObj(FILE *fp, WlzErrorNum *dstErr);
+WlzErrorNum WlzWriteObj(FILE *fp, WlzObject *obj);
+
+/* ---- Primitives and the affine-transform record ----
+ * The readers start from zero bytes and report nothing: callers test the
+ * stream's end-of-file indicator after each group of fields.  The writers
+ * return the number of bytes written, 0 on failure. */
+int WlzReadInt(FILE *fp);
+float WlzReadFloat(FILE *fp);
+double WlzReadDouble(FILE *fp);
+int WlzWriteInt(int value, FILE *fp);
+int WlzWriteFloat(float value, FILE *fp);
+int WlzWriteDouble(double value, FILE *fp);
+WlzAffineTransform *WlzReadAffineTransform(FILE *fp, WlzErrorNum *dstErr);
+
+/* ---- Interval and plane domains ---- */
+WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr);
+WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *itvl);
+WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr);
+WlzErrorNum WlzWritePlaneDomain(FILE *fp, WlzPlaneDomain *planedm);
+
+/* ---- Grey values of a 2D domain object ---- */
+WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj);
+WlzErrorNum WlzWriteGreyValues(FILE *fp, WlzObject *obj);
+
+/* ---- Property lists, strings and pixel values ---- */
+WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr);
+WlzErrorNum WlzWritePropertyList(FILE *fp, WlzPropertyList *plist);
+WlzErrorNum WlzReadString(FILE *fp, char **dstStr);
+WlzErrorNum WlzWriteString(FILE *fp, const char *str);
+WlzErrorNum WlzReadPixelValues(FILE *fp, WlzPixelV *values, int n);
+WlzErrorNum WlzWritePixelValues(FILE *fp, WlzPixelV *values, int n);
+
+#endif /* WLZFILE_H */

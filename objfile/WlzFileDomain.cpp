@@ -1,0 +1,452 @@
+/*
+ * Interval-domain and plane-domain records.
+ *
+ * Interval domain: u8 type (0 none, 1 intervals, 2 rectangle), i32
+ * firstLine, lastLine, firstCol, lastCol; for type 1 one i32 count per line,
+ * then left, right of every interval relative to firstCol.
+ * Plane domain: u8 type, six i32 bounds, three f32v voxel sizes, one 4-byte
+ * word per plane (ignored), then one sub-record per plane.
+ */
+#include "WlzFilePrivate.h"
+
+/* A span of inclusive bounds must be indexable by an int: line counts,
+ * widths and column offsets are ints in memory. */
+static int WlzFileSpanOk(int first, int last)
+{
+  int n;
+  return WlzCheckedToInt(WlzCheckedSpan(first, last), &n);
+}
+
+/* Checks the intervals of one line: 0 <= left <= right < width, left to
+ * right and disjoint, so that every later scan stays inside the domain. */
+static WlzErrorNum WlzFileCheckIntervals(const WlzInterval *itv, int n,
+                                         int64_t width)
+{
+  int64_t prevRight = -1;
+  for(int j = 0; j < n; ++j)
+  {
+    if(itv[j].left < 0 || itv[j].left > itv[j].right ||
+       itv[j].right >= width || itv[j].left <= prevRight)
+    {
+      return WLZ_ERR_INTERVAL_DATA;
+    }
+    prevRight = itv[j].right;
+  }
+  return WLZ_ERR_NONE;
+}
+
+/* Drops empty lines at both ends and moves the column origin to the
+ * leftmost interval, so that a domain read back has tight bounds.  Intervals
+ * have been checked, so a line's first interval holds its smallest left. */
+static WlzErrorNum WlzFileTrimIntervalDomain(WlzIntervalDomain *idom)
+{
+  while(idom->firstLine < idom->lastLine &&
+        idom->intervalLines[0].nIntervals == 0)
+  {
+    ++(idom->intervalLines);
+    ++(idom->firstLine);
+  }
+  if(idom->intervalLines[0].nIntervals == 0)
+  {
+    return WLZ_ERR_EOO;
+  }
+  while(idom->intervalLines[idom->lastLine - idom->firstLine].nIntervals == 0)
+  {
+    --(idom->lastLine);
+  }
+  int nLines = idom->lastLine - idom->firstLine + 1;
+  int m = idom->intervalLines[0].intervals[0].left;
+  for(int l = 0; l < nLines; ++l)
+  {
+    const WlzIntervalLine *il = idom->intervalLines + l;
+    if(il->nIntervals > 0 && il->intervals[0].left < m)
+    {
+      m = il->intervals[0].left;
+    }
+  }
+  int maxRight = 0;
+  for(int l = 0; l < nLines; ++l)
+  {
+    WlzIntervalLine *il = idom->intervalLines + l;
+    for(int j = 0; j < il->nIntervals; ++j)
+    {
+      il->intervals[j].left -= m;
+      il->intervals[j].right -= m;
+    }
+    if(il->nIntervals > 0 && il->intervals[il->nIntervals - 1].right > maxRight)
+    {
+      maxRight = il->intervals[il->nIntervals - 1].right;
+    }
+  }
+  /* The checked intervals lie within the original columns, so these sums
+   * stay within them too. */
+  idom->firstCol += m;
+  idom->lastCol = idom->firstCol + maxRight;
+  return WLZ_ERR_NONE;
+}
+
+WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
+{
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  WlzIntervalDomain *idom = NULL;
+  int type = (fp) ? fgetc(fp) : EOF;
+  if(fp == NULL)
+  {
+    errNum = WLZ_ERR_PARAM_NULL;
+  }
+  else if(type == EOF)
+  {
+    errNum = WLZ_ERR_READ_INCOMPLETE;
+  }
+  else if(type == 0)
+  {
+    errNum = WLZ_ERR_EOO;
+  }
+  else
+  {
+    int l1 = WlzReadInt(fp);
+    int l2 = WlzReadInt(fp);
+    int k1 = WlzReadInt(fp);
+    int k2 = WlzReadInt(fp);
+    int64_t nLines = WlzCheckedSpan(l1, l2);
+    if(feof(fp))
+    {
+      errNum = WLZ_ERR_READ_INCOMPLETE;
+    }
+    else if(l2 >= l1 && k2 >= k1 &&
+            (!WlzFileSpanOk(l1, l2) || !WlzFileSpanOk(k1, k2)))
+    {
+      errNum = WLZ_ERR_DOMAIN_DATA;
+    }
+    else if(type == WLZ_INTERVALDOMAIN_INTVL)
+    {
+      /* The line records are allocated with the domain: refuse a line range
+       * whose counts cannot be in the file before making them. */
+      errNum = WlzFileCheckCount(fp, nLines, 4);
+    }
+    if(errNum == WLZ_ERR_NONE)
+    {
+      idom = WlzIntervalDomainNew((WlzIntervalDomainType)type, l1, l2, k1, k2,
+                                  &errNum);
+    }
+    if(errNum == WLZ_ERR_NONE && type == WLZ_INTERVALDOMAIN_INTVL)
+    {
+      int64_t total = 0;
+      for(int64_t l = 0; l < nLines; ++l)
+      {
+        int n = WlzReadInt(fp);
+        idom->intervalLines[l].nIntervals = n;
+        if(n < 0)
+        {
+          errNum = WLZ_ERR_READ_INCOMPLETE;
+          break;
+        }
+        total += n; /* at most 2^31 lines of 2^31 intervals: no overflow */
+      }
+      if(errNum == WLZ_ERR_NONE && feof(fp))
+      {
+        errNum = WLZ_ERR_READ_INCOMPLETE;
+      }
+      if(errNum == WLZ_ERR_NONE && total == 0)
+      {
+        errNum = WLZ_ERR_EOO;
+      }
+      if(errNum == WLZ_ERR_NONE)
+      {
+        errNum = WlzFileCheckCount(fp, total, 8);
+      }
+      WlzInterval *itvBuf = NULL;
+      if(errNum == WLZ_ERR_NONE)
+      {
+        int64_t bytes;
+        unsigned int u32;
+        if(!WlzCheckedBytes(total, sizeof(WlzInterval), &bytes) ||
+           !WlzCheckedToU32(bytes, &u32) ||
+           (itvBuf = (WlzInterval *)AlcMemMalloc(u32)) == NULL)
+        {
+          errNum = WLZ_ERR_MEM_ALLOC;
+        }
+        else
+        {
+          AlcFreeStack *top = AlcFreeStackPush(idom->freeStack, itvBuf, NULL);
+          if(top == NULL)
+          {
+            AlcMemFree(itvBuf);
+            errNum = WLZ_ERR_MEM_ALLOC;
+          }
+          else
+          {
+            idom->freeStack = top;
+          }
+        }
+      }
+      if(errNum == WLZ_ERR_NONE)
+      {
+        errNum = WlzFileReadValues(fp, itvBuf, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
+                                   (size_t)total * 2);
+      }
+      if(errNum == WLZ_ERR_NONE)
+      {
+        int64_t width = WlzCheckedSpan(k1, k2);
+        WlzInterval *itv = itvBuf;
+        for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE; ++l)
+        {
+          int n = idom->intervalLines[l].nIntervals;
+          errNum = WlzFileCheckIntervals(itv, n, width);
+          if(errNum == WLZ_ERR_NONE)
+          {
+            errNum = WlzIntervalLineSet(l1 + (int)l, idom, n, itv);
+          }
+          itv += n;
+        }
+      }
+      if(errNum == WLZ_ERR_NONE)
+      {
+        errNum = WlzFileTrimIntervalDomain(idom);
+      }
+      if(errNum != WLZ_ERR_NONE)
+      {
+        (void)WlzFreeIntervalDomain(idom);
+        idom = NULL;
+      }
+    }
+  }
+  if(dstErr)
+  {
+    *dstErr = errNum;
+  }
+  return idom;
+}
+
+WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
+{
+  if(fp == NULL)
+  {
+    return WLZ_ERR_PARAM_NULL;
+  }
+  if(idom == NULL)
+  {
+    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+  }
+  int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
+  if(idom->type == WLZ_INTERVALDOMAIN_INTVL)
+  {
+    /* Walk the lines once before writing, so that a damaged record is an
+     * error rather than a read through a bad pointer. */
+    if(nLines < 1 || idom->intervalLines == NULL)
+    {
+      return WLZ_ERR_INTERVALLINE_NULL;
+    }
+    for(int64_t l = 0; l < nLines; ++l)
+    {
+      const WlzIntervalLine *il = idom->intervalLines + l;
+      if(il->nIntervals < 0 || (il->nIntervals > 0 && il->intervals == NULL))
+      {
+        return WLZ_ERR_INTERVAL_NULL;
+      }
+    }
+  }
+  if(!WlzFilePutByte(idom->type, fp) ||
+     !WlzWriteInt(idom->firstLine, fp) || !WlzWriteInt(idom->lastLine, fp) ||
+     !WlzWriteInt(idom->firstCol, fp) || !WlzWriteInt(idom->lastCol, fp))
+  {
+    return WLZ_ERR_WRITE_INCOMPLETE;
+  }
+  switch(idom->type)
+  {
+    case WLZ_INTERVALDOMAIN_INTVL:
+      for(int64_t l = 0; l < nLines; ++l)
+      {
+        if(!WlzWriteInt(idom->intervalLines[l].nIntervals, fp))
+        {
+          return WLZ_ERR_WRITE_INCOMPLETE;
+        }
+      }
+      for(int64_t l = 0; l < nLines; ++l)
+      {
+        const WlzIntervalLine *il = idom->intervalLines + l;
+        WlzErrorNum errNum =
+            WlzFileWriteValues(fp, il->intervals, WLZ_GREY_INT,
+                               WLZ_FILE_ENC_I32, (size_t)il->nIntervals * 2);
+        if(errNum != WLZ_ERR_NONE)
+        {
+          return errNum;
+        }
+      }
+      return WLZ_ERR_NONE;
+    case WLZ_INTERVALDOMAIN_RECT:
+      return WLZ_ERR_NONE;
+    default:
+      return WLZ_ERR_DOMAIN_TYPE;
+  }
+}
+
+WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
+{
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  WlzPlaneDomain *pdom = NULL;
+  int type = (fp) ? fgetc(fp) : EOF;
+  if(fp == NULL)
+  {
+    errNum = WLZ_ERR_PARAM_NULL;
+  }
+  else if(type == EOF)
+  {
+    errNum = WLZ_ERR_READ_INCOMPLETE;
+  }
+  else if(type == 0)
+  {
+    errNum = WLZ_ERR_EOO;
+  }
+  else
+  {
+    if(type == 2)
+    {
+      type = WLZ_PLANEDOMAIN_DOMAIN;
+    }
+    int b[6];
+    for(int i = 0; i < 6; ++i)
+    {
+      b[i] = WlzReadInt(fp);
+    }
+    int64_t nPlanes = WlzCheckedSpan(b[0], b[1]);
+    if(feof(fp))
+    {
+      errNum = WLZ_ERR_READ_INCOMPLETE;
+    }
+    else if(type != WLZ_PLANEDOMAIN_DOMAIN && type != WLZ_PLANEDOMAIN_AFFINE)
+    {
+      /* Planes of polygons, boundary lists, histograms and warps have no
+       * reader here: refused like any unknown type. */
+      errNum = WLZ_ERR_PARAM_DATA;
+    }
+    else if(b[1] >= b[0] && b[3] >= b[2] && b[5] >= b[4] &&
+            (!WlzFileSpanOk(b[0], b[1]) || !WlzFileSpanOk(b[2], b[3]) ||
+             !WlzFileSpanOk(b[4], b[5])))
+    {
+      errNum = WLZ_ERR_DOMAIN_DATA;
+    }
+    else
+    {
+      /* Voxel sizes, then a word and at least one byte per plane. */
+      errNum = WlzFileCheckCount(fp, nPlanes, 5);
+      if(errNum == WLZ_ERR_NONE)
+      {
+        errNum = WlzFileCheckCount(fp, nPlanes * 5 + 12, 1);
+      }
+    }
+    if(errNum == WLZ_ERR_NONE)
+    {
+      pdom = WlzPlaneDomainNew((WlzPlaneDomainType)type, b[0], b[1], b[2],
+                               b[3], b[4], b[5], &errNum);
+    }
+    if(errNum == WLZ_ERR_NONE)
+    {
+      for(int i = 0; i < 3; ++i)
+      {
+        pdom->voxelSize[i] = WlzReadFloat(fp);
+      }
+      for(int64_t p = 0; p < nPlanes; ++p)
+      {
+        (void)WlzReadInt(fp);
+      }
+      if(feof(fp))
+      {
+        (void)WlzFreePlaneDomain(pdom);
+        pdom = NULL;
+        errNum = WLZ_ERR_READ_INCOMPLETE;
+      }
+    }
+    for(int64_t p = 0; pdom != NULL && p < nPlanes; ++p)
+    {
+      WlzDomain dom;
+      dom.core = NULL;
+      if(type == WLZ_PLANEDOMAIN_DOMAIN)
+      {
+        dom.i = WlzReadIntervalDomain(fp, &errNum);
+      }
+      else
+      {
+        dom.t = WlzReadAffineTransform(fp, &errNum);
+      }
+      if(errNum == WLZ_ERR_EOO && dom.core == NULL)
+      {
+        errNum = WLZ_ERR_NONE; /* an empty plane */
+      }
+      else if(errNum != WLZ_ERR_NONE)
+      {
+        /* The partly read domain goes back with the error; the stream is
+         * no longer in step, so nothing more is read. */
+        if(dom.core && type == WLZ_PLANEDOMAIN_DOMAIN)
+        {
+          (void)WlzFreeIntervalDomain(dom.i);
+        }
+        else if(dom.core)
+        {
+          (void)WlzAffineTransformFree(dom.t);
+        }
+        break;
+      }
+      else
+      {
+        pdom->domains[p] = WlzAssignDomain(dom, NULL);
+      }
+    }
+  }
+  if(dstErr)
+  {
+    *dstErr = errNum;
+  }
+  return pdom;
+}
+
+WlzErrorNum WlzWritePlaneDomain(FILE *fp, WlzPlaneDomain *pdom)
+{
+  if(fp == NULL)
+  {
+    return WLZ_ERR_PARAM_NULL;
+  }
+  if(pdom == NULL)
+  {
+    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+  }
+  int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
+  if(nPlanes < 1 || pdom->domains == NULL)
+  {
+    return WLZ_ERR_PLANEDOMAIN_DATA;
+  }
+  if(!WlzFilePutByte(pdom->type, fp) ||
+     !WlzWriteInt(pdom->firstPlane, fp) || !WlzWriteInt(pdom->lastPlane, fp) ||
+     !WlzWriteInt(pdom->firstLine, fp) || !WlzWriteInt(pdom->lastLine, fp) ||
+     !WlzWriteInt(pdom->firstCol, fp) || !WlzWriteInt(pdom->lastCol, fp) ||
+     !WlzWriteFloat(pdom->voxelSize[0], fp) ||
+     !WlzWriteFloat(pdom->voxelSize[1], fp) ||
+     !WlzWriteFloat(pdom->voxelSize[2], fp))
+  {
+    return WLZ_ERR_WRITE_INCOMPLETE;
+  }
+  for(int64_t p = 0; p < nPlanes; ++p)
+  {
+    if(!WlzWriteFloat(0.0f, fp))
+    {
+      return WLZ_ERR_WRITE_INCOMPLETE;
+    }
+  }
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
+  {
+    switch(pdom->type)
+    {
+      case WLZ_PLANEDOMAIN_DOMAIN:
+        errNum = WlzWriteIntervalDomain(fp, pdom->domains[p].i);
+        break;
+      case WLZ_PLANEDOMAIN_AFFINE:
+        errNum = WlzFileWriteAffineTransform(fp, pdom->domains[p].t);
+        break;
+      default:
+        errNum = WLZ_ERR_DOMAIN_TYPE;
+        break;
+    }
+  }
+  return errNum;
+}

@@ -1,0 +1,268 @@
+/*
+ * Object records: a type byte and the body of that type.  A type byte 0 is
+ * no object.  Types whose records have no reader and writer here are
+ * refused as unknown types, and nothing after their type byte is read.
+ */
+#include "WlzFilePrivate.h"
+
+/* Reads the property list that ends an object; a damaged list never costs
+ * the object, so its error is not passed on. */
+static void WlzFileAttachPropertyList(FILE *fp, WlzObject *obj)
+{
+  WlzPropertyList *plist = WlzReadPropertyList(fp, NULL);
+  if(plist)
+  {
+    obj->plist = WlzAssignPropertyList(plist, NULL);
+  }
+}
+
+static WlzObject *WlzFileRead2D(FILE *fp, WlzErrorNum *dstErr)
+{
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  WlzObject *obj = NULL;
+  WlzDomain dom;
+  WlzValues vals;
+  vals.core = NULL;
+  dom.i = WlzReadIntervalDomain(fp, &errNum);
+  if(dom.i != NULL && errNum != WLZ_ERR_NONE)
+  {
+    (void)WlzFreeIntervalDomain(dom.i);
+  }
+  else if(dom.i != NULL &&
+          (obj = WlzObjNew(WLZ_2D_DOMAINOBJ, dom, vals, NULL, NULL,
+                           &errNum)) == NULL)
+  {
+    (void)WlzFreeIntervalDomain(dom.i);
+  }
+  if(obj)
+  {
+    if((errNum = WlzReadGreyValues(fp, obj)) != WLZ_ERR_NONE)
+    {
+      (void)WlzFreeObj(obj);
+      obj = NULL;
+    }
+    else
+    {
+      WlzFileAttachPropertyList(fp, obj);
+    }
+  }
+  *dstErr = errNum;
+  return obj;
+}
+
+static WlzObject *WlzFileRead3D(FILE *fp, WlzErrorNum *dstErr)
+{
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  WlzObject *obj = NULL;
+  WlzDomain dom;
+  WlzValues vals;
+  vals.core = NULL;
+  dom.p = WlzReadPlaneDomain(fp, &errNum);
+  if(dom.p != NULL && errNum != WLZ_ERR_NONE)
+  {
+    /* A plane failed: the stream is out of step, so the values cannot be
+     * read; the partly read domain is dropped and its error kept. */
+    (void)WlzFreePlaneDomain(dom.p);
+  }
+  else if(dom.p != NULL &&
+          (obj = WlzObjNew(WLZ_3D_DOMAINOBJ, dom, vals, NULL, NULL,
+                           &errNum)) == NULL)
+  {
+    (void)WlzFreePlaneDomain(dom.p);
+  }
+  if(obj)
+  {
+    /* Failed voxel values still give the object, with the planes read so
+     * far; only the property list is then not read. */
+    if((errNum = WlzFileReadVoxelValues(fp, obj)) == WLZ_ERR_NONE)
+    {
+      WlzFileAttachPropertyList(fp, obj);
+    }
+  }
+  *dstErr = errNum;
+  return obj;
+}
+
+static WlzObject *WlzFileReadTrans(FILE *fp, int depth, WlzErrorNum *dstErr)
+{
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  WlzObject *obj = NULL, *inner = NULL;
+  WlzDomain dom;
+  WlzValues vals;
+  dom.t = WlzReadAffineTransform(fp, &errNum);
+  if(dom.t)
+  {
+    inner = WlzFileReadObj(fp, depth + 1, &errNum);
+    if(inner != NULL && errNum != WLZ_ERR_NONE)
+    {
+      /* An inner 3D object that comes back with an error leaves the stream
+       * out of step: the transformed object fails with that error. */
+      (void)WlzFreeObj(inner);
+      inner = NULL;
+    }
+    if(inner == NULL)
+    {
+      (void)WlzAffineTransformFree(dom.t);
+    }
+    else
+    {
+      vals.obj = inner;
+      if((obj = WlzObjNew(WLZ_TRANS_OBJ, dom, vals, NULL, NULL, &errNum)) ==
+         NULL)
+      {
+        (void)WlzAffineTransformFree(dom.t);
+        (void)WlzFreeObj(inner);
+      }
+      else
+      {
+        WlzFileAttachPropertyList(fp, obj);
+      }
+    }
+  }
+  *dstErr = errNum;
+  return obj;
+}
+
+WlzObject *WlzFileReadObj(FILE *fp, int depth, WlzErrorNum *dstErr)
+{
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  WlzObject *obj = NULL;
+  WlzDomain dom;
+  WlzValues vals;
+  dom.core = NULL;
+  vals.core = NULL;
+  int type = EOF;
+  if(fp == NULL)
+  {
+    errNum = WLZ_ERR_PARAM_NULL;
+  }
+  else if(depth > WLZ_FILE_MAX_NESTING)
+  {
+    errNum = WLZ_ERR_OBJECT_DATA;
+  }
+  else if(!WlzFileSetBinary(fp) || feof(fp) || (type = fgetc(fp)) == EOF)
+  {
+    errNum = WLZ_ERR_READ_EOF;
+  }
+  else
+  {
+    switch(type)
+    {
+      case 0:
+        errNum = WLZ_ERR_EOO;
+        break;
+      case WLZ_2D_DOMAINOBJ:
+        obj = WlzFileRead2D(fp, &errNum);
+        break;
+      case WLZ_3D_DOMAINOBJ:
+        obj = WlzFileRead3D(fp, &errNum);
+        break;
+      case WLZ_TRANS_OBJ:
+        obj = WlzFileReadTrans(fp, depth, &errNum);
+        break;
+      case WLZ_AFFINE_TRANS:
+        if((dom.t = WlzReadAffineTransform(fp, &errNum)) != NULL &&
+           (obj = WlzObjNew(WLZ_AFFINE_TRANS, dom, vals, NULL, NULL,
+                            &errNum)) == NULL)
+        {
+          (void)WlzAffineTransformFree(dom.t);
+        }
+        break;
+      case WLZ_PROPERTY_OBJ:
+      {
+        WlzPropertyList *plist = WlzReadPropertyList(fp, NULL);
+        if((obj = WlzObjNew(WLZ_PROPERTY_OBJ, dom, vals, plist, NULL,
+                            &errNum)) == NULL && plist)
+        {
+          (void)WlzPropertyListFree(plist);
+        }
+        break;
+      }
+      case WLZ_EMPTY_OBJ:
+        obj = WlzObjNew(WLZ_EMPTY_OBJ, dom, vals, NULL, NULL, &errNum);
+        break;
+      default:
+        errNum = WLZ_ERR_OBJECT_TYPE;
+        break;
+    }
+  }
+  if(dstErr)
+  {
+    *dstErr = errNum;
+  }
+  return obj;
+}
+
+WlzObject *WlzReadObj(FILE *fp, WlzErrorNum *dstErr)
+{
+  return WlzFileReadObj(fp, 0, dstErr);
+}
+
+WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
+{
+  if(fp == NULL)
+  {
+    return WLZ_ERR_PARAM_NULL;
+  }
+  if(!WlzFileSetBinary(fp))
+  {
+    return WLZ_ERR_READ_EOF;
+  }
+  if(obj == NULL)
+  {
+    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+  }
+  if(depth > WLZ_FILE_MAX_NESTING)
+  {
+    /* A file the reader would refuse; also stops a cycle of objects. */
+    return WLZ_ERR_OBJECT_DATA;
+  }
+  if(!WlzFilePutByte(obj->type, fp))
+  {
+    return WLZ_ERR_WRITE_EOF;
+  }
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  switch(obj->type)
+  {
+    case WLZ_2D_DOMAINOBJ:
+      if((errNum = WlzWriteIntervalDomain(fp, obj->domain.i)) == WLZ_ERR_NONE &&
+         (errNum = WlzWriteGreyValues(fp, obj)) == WLZ_ERR_NONE)
+      {
+        errNum = WlzWritePropertyList(fp, obj->plist);
+      }
+      break;
+    case WLZ_3D_DOMAINOBJ:
+      if((errNum = WlzWritePlaneDomain(fp, obj->domain.p)) == WLZ_ERR_NONE &&
+         (errNum = WlzFileWriteVoxelValues(fp, obj)) == WLZ_ERR_NONE)
+      {
+        errNum = WlzWritePropertyList(fp, obj->plist);
+      }
+      break;
+    case WLZ_TRANS_OBJ:
+      if((errNum = WlzFileWriteAffineTransform(fp, obj->domain.t)) ==
+             WLZ_ERR_NONE &&
+         (errNum = WlzFileWriteObj(fp, obj->values.obj, depth + 1)) ==
+             WLZ_ERR_NONE)
+      {
+        errNum = WlzWritePropertyList(fp, obj->plist);
+      }
+      break;
+    case WLZ_AFFINE_TRANS:
+      errNum = WlzFileWriteAffineTransform(fp, obj->domain.t);
+      break;
+    case WLZ_PROPERTY_OBJ:
+      errNum = WlzWritePropertyList(fp, obj->plist);
+      break;
+    case WLZ_EMPTY_OBJ:
+      break;
+    default:
+      errNum = WLZ_ERR_OBJECT_TYPE;
+      break;
+  }
+  return errNum;
+}
+
+WlzErrorNum WlzWriteObj(FILE *fp, WlzObject *obj)
+{
+  return WlzFileWriteObj(fp, obj, 0);
+}

@@ -1,0 +1,505 @@
+/*
+ * Primitive encodings of the object file and the affine-transform record.
+ * Bytes are assembled by shifts, so the code does not depend on the host's
+ * byte order.  Runs of values move through a small chunk buffer: one fread
+ * or fwrite per chunk, never a library call per value.
+ */
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+#include "WlzFilePrivate.h"
+
+/* Bytes of the chunk buffer that runs of values pass through. */
+#define WLZ_FILE_CHUNK 16384
+
+static uint32_t WlzFileGetU32(const unsigned char *b)
+{
+  return (uint32_t)b[0] | ((uint32_t)b[1] << 8) | ((uint32_t)b[2] << 16) |
+         ((uint32_t)b[3] << 24);
+}
+
+static void WlzFileSetU32(unsigned char *b, uint32_t u)
+{
+  b[0] = (unsigned char)(u & 0xff);
+  b[1] = (unsigned char)((u >> 8) & 0xff);
+  b[2] = (unsigned char)((u >> 16) & 0xff);
+  b[3] = (unsigned char)((u >> 24) & 0xff);
+}
+
+static uint64_t WlzFileGetU64(const unsigned char *b)
+{
+  return (uint64_t)WlzFileGetU32(b) | ((uint64_t)WlzFileGetU32(b + 4) << 32);
+}
+
+static void WlzFileSetU64(unsigned char *b, uint64_t u)
+{
+  WlzFileSetU32(b, (uint32_t)(u & 0xffffffffu));
+  WlzFileSetU32(b + 4, (uint32_t)(u >> 32));
+}
+
+/* VAX F_floating: the IEEE halves exchanged and the exponent raised by 2,
+ * which is +1 on the byte holding the sign and the top exponent bits.  Both
+ * directions wrap modulo 256, so every bit pattern round-trips. */
+static float WlzFileGetF32V(const unsigned char *b)
+{
+  unsigned char c[4];
+  c[0] = b[2];
+  c[1] = b[3];
+  c[2] = b[0];
+  c[3] = (unsigned char)((b[1] - 1) & 0xff);
+  uint32_t u = WlzFileGetU32(c);
+  float f;
+  memcpy(&f, &u, sizeof(f));
+  return f;
+}
+
+static void WlzFileSetF32V(unsigned char *b, float f)
+{
+  uint32_t u;
+  unsigned char c[4];
+  memcpy(&u, &f, sizeof(u));
+  WlzFileSetU32(c, u);
+  b[0] = c[2];
+  b[1] = (unsigned char)((c[3] + 1) & 0xff);
+  b[2] = c[0];
+  b[3] = c[1];
+}
+
+static double WlzFileGetF64(const unsigned char *b)
+{
+  uint64_t u = WlzFileGetU64(b);
+  double d;
+  memcpy(&d, &u, sizeof(d));
+  return d;
+}
+
+static void WlzFileSetF64(unsigned char *b, double d)
+{
+  uint64_t u;
+  memcpy(&u, &d, sizeof(u));
+  WlzFileSetU64(b, u);
+}
+
+int WlzReadInt(FILE *fp)
+{
+  unsigned char b[4] = {0, 0, 0, 0};
+  if(fread(b, 1, 4, fp) != 4)
+  {
+    /* What was read stays; the rest is zero. */
+  }
+  return (int)(int32_t)WlzFileGetU32(b);
+}
+
+float WlzReadFloat(FILE *fp)
+{
+  unsigned char b[4] = {0, 0, 0, 0};
+  if(fread(b, 1, 4, fp) != 4)
+  {
+  }
+  return WlzFileGetF32V(b);
+}
+
+double WlzReadDouble(FILE *fp)
+{
+  unsigned char b[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  if(fread(b, 1, 8, fp) != 8)
+  {
+  }
+  return WlzFileGetF64(b);
+}
+
+int WlzWriteInt(int value, FILE *fp)
+{
+  unsigned char b[4];
+  WlzFileSetU32(b, (uint32_t)value);
+  return (fwrite(b, 1, 4, fp) == 4) ? 4 : 0;
+}
+
+int WlzWriteFloat(float value, FILE *fp)
+{
+  unsigned char b[4];
+  WlzFileSetF32V(b, value);
+  return (fwrite(b, 1, 4, fp) == 4) ? 4 : 0;
+}
+
+int WlzWriteDouble(double value, FILE *fp)
+{
+  unsigned char b[8];
+  WlzFileSetF64(b, value);
+  return (fwrite(b, 1, 8, fp) == 8) ? 8 : 0;
+}
+
+int WlzFileEncSize(WlzFileEnc enc)
+{
+  switch(enc)
+  {
+    case WLZ_FILE_ENC_U8:
+      return 1;
+    case WLZ_FILE_ENC_I16:
+      return 2;
+    case WLZ_FILE_ENC_I32:
+    case WLZ_FILE_ENC_F32V:
+      return 4;
+    case WLZ_FILE_ENC_F64:
+      return 8;
+  }
+  return 0;
+}
+
+int64_t WlzFileBytesLeft(FILE *fp)
+{
+  if(feof(fp))
+  {
+    return 0;
+  }
+  off_t pos = ftello(fp);
+  if(pos < 0)
+  {
+    return -1;
+  }
+  int fd = fileno(fp);
+  if(fd >= 0)
+  {
+    struct stat st;
+    if(fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+      return -1;
+    }
+    return (st.st_size > pos) ? (int64_t)(st.st_size - pos) : 0;
+  }
+  /* A stream without a descriptor (a memory stream): its end is found by
+   * seeking, which is cheap there; the position is then restored. */
+  if(fseeko(fp, 0, SEEK_END) != 0)
+  {
+    return -1;
+  }
+  off_t end = ftello(fp);
+  if(fseeko(fp, pos, SEEK_SET) != 0 || end < 0)
+  {
+    return -1;
+  }
+  return (end > pos) ? (int64_t)(end - pos) : 0;
+}
+
+WlzErrorNum WlzFileCheckCount(FILE *fp, int64_t count, int64_t size)
+{
+  int64_t bytes;
+  if(!WlzCheckedBytes(count, size, &bytes))
+  {
+    return WLZ_ERR_READ_INCOMPLETE;
+  }
+  int64_t left = WlzFileBytesLeft(fp);
+  if(left >= 0 && !WlzCheckedFits(count, size, left))
+  {
+    return WLZ_ERR_READ_INCOMPLETE;
+  }
+  return WLZ_ERR_NONE;
+}
+
+int WlzFileSetBinary(FILE *fp)
+{
+#ifdef _WIN32
+  return _setmode(_fileno(fp), _O_BINARY) != -1;
+#else
+  return fp != NULL;
+#endif
+}
+
+int WlzFilePutByte(int value, FILE *fp)
+{
+  return fputc(value & 0xff, fp) != EOF;
+}
+
+int WlzFilePutBytes(const void *buf, size_t n, FILE *fp)
+{
+  return n == 0 || fwrite(buf, 1, n, fp) == n;
+}
+
+/* Decodes k values of encoding enc from b into element off.. of dst. */
+static void WlzFileDecode(void *dst, size_t off, WlzGreyType gType,
+                          WlzFileEnc enc, const unsigned char *b, size_t k)
+{
+  size_t i;
+  switch(gType)
+  {
+    case WLZ_GREY_INT:
+    {
+      int *d = (int *)dst + off;
+      if(enc == WLZ_FILE_ENC_U8)
+      {
+        for(i = 0; i < k; ++i) d[i] = b[i];
+      }
+      else if(enc == WLZ_FILE_ENC_I16)
+      {
+        for(i = 0; i < k; ++i)
+          d[i] = (int16_t)(uint16_t)(b[2 * i] | (b[2 * i + 1] << 8));
+      }
+      else
+      {
+        for(i = 0; i < k; ++i) d[i] = (int)(int32_t)WlzFileGetU32(b + 4 * i);
+      }
+      break;
+    }
+    case WLZ_GREY_SHORT:
+    {
+      short *d = (short *)dst + off;
+      if(enc == WLZ_FILE_ENC_U8)
+      {
+        for(i = 0; i < k; ++i) d[i] = b[i];
+      }
+      else
+      {
+        for(i = 0; i < k; ++i)
+          d[i] = (short)(int16_t)(uint16_t)(b[2 * i] | (b[2 * i + 1] << 8));
+      }
+      break;
+    }
+    case WLZ_GREY_UBYTE:
+      memcpy((unsigned char *)dst + off, b, k);
+      break;
+    case WLZ_GREY_FLOAT:
+    {
+      float *d = (float *)dst + off;
+      for(i = 0; i < k; ++i) d[i] = WlzFileGetF32V(b + 4 * i);
+      break;
+    }
+    case WLZ_GREY_DOUBLE:
+    {
+      double *d = (double *)dst + off;
+      for(i = 0; i < k; ++i) d[i] = WlzFileGetF64(b + 8 * i);
+      break;
+    }
+    case WLZ_GREY_RGBA:
+    {
+      uint32_t *d = (uint32_t *)dst + off;
+      for(i = 0; i < k; ++i) d[i] = WlzFileGetU32(b + 4 * i);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+/* Encodes k values from element off.. of src into b. */
+static void WlzFileEncode(unsigned char *b, const void *src, size_t off,
+                          WlzGreyType gType, WlzFileEnc enc, size_t k)
+{
+  size_t i;
+  switch(gType)
+  {
+    case WLZ_GREY_INT:
+    {
+      const int *s = (const int *)src + off;
+      if(enc == WLZ_FILE_ENC_U8)
+      {
+        for(i = 0; i < k; ++i) b[i] = (unsigned char)(s[i] & 0xff);
+      }
+      else if(enc == WLZ_FILE_ENC_I16)
+      {
+        for(i = 0; i < k; ++i)
+        {
+          b[2 * i] = (unsigned char)(s[i] & 0xff);
+          b[2 * i + 1] = (unsigned char)((s[i] >> 8) & 0xff);
+        }
+      }
+      else
+      {
+        for(i = 0; i < k; ++i) WlzFileSetU32(b + 4 * i, (uint32_t)s[i]);
+      }
+      break;
+    }
+    case WLZ_GREY_SHORT:
+    {
+      const short *s = (const short *)src + off;
+      if(enc == WLZ_FILE_ENC_U8)
+      {
+        for(i = 0; i < k; ++i) b[i] = (unsigned char)(s[i] & 0xff);
+      }
+      else
+      {
+        for(i = 0; i < k; ++i)
+        {
+          b[2 * i] = (unsigned char)(s[i] & 0xff);
+          b[2 * i + 1] = (unsigned char)((s[i] >> 8) & 0xff);
+        }
+      }
+      break;
+    }
+    case WLZ_GREY_UBYTE:
+      memcpy(b, (const unsigned char *)src + off, k);
+      break;
+    case WLZ_GREY_FLOAT:
+    {
+      const float *s = (const float *)src + off;
+      for(i = 0; i < k; ++i) WlzFileSetF32V(b + 4 * i, s[i]);
+      break;
+    }
+    case WLZ_GREY_DOUBLE:
+    {
+      const double *s = (const double *)src + off;
+      for(i = 0; i < k; ++i) WlzFileSetF64(b + 8 * i, s[i]);
+      break;
+    }
+    case WLZ_GREY_RGBA:
+    {
+      const uint32_t *s = (const uint32_t *)src + off;
+      for(i = 0; i < k; ++i) WlzFileSetU32(b + 4 * i, s[i]);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+WlzErrorNum WlzFileReadValues(FILE *fp, void *dst, WlzGreyType gType,
+                              WlzFileEnc enc, size_t n)
+{
+  if(n == 0)
+  {
+    return WLZ_ERR_NONE;
+  }
+  if(gType == WLZ_GREY_UBYTE)
+  {
+    /* The common case of the batch converter: straight into the table. */
+    size_t got = fread(dst, 1, n, fp);
+    if(got < n)
+    {
+      memset((unsigned char *)dst + got, 0, n - got);
+      return WLZ_ERR_READ_INCOMPLETE;
+    }
+    return WLZ_ERR_NONE;
+  }
+  unsigned char buf[WLZ_FILE_CHUNK];
+  size_t esz = (size_t)WlzFileEncSize(enc);
+  size_t per = WLZ_FILE_CHUNK / esz;
+  size_t off = 0;
+  while(off < n)
+  {
+    size_t k = (n - off < per) ? n - off : per;
+    size_t want = k * esz;
+    size_t got = fread(buf, 1, want, fp);
+    if(got < want)
+    {
+      memset(buf + got, 0, want - got);
+      WlzFileDecode(dst, off, gType, enc, buf, k);
+      if(off + k < n)
+      {
+        /* Values beyond the end of the stream read as zero too. */
+        memset(buf, 0, WLZ_FILE_CHUNK);
+        for(off += k; off < n; off += k)
+        {
+          k = (n - off < per) ? n - off : per;
+          WlzFileDecode(dst, off, gType, enc, buf, k);
+        }
+      }
+      return WLZ_ERR_READ_INCOMPLETE;
+    }
+    WlzFileDecode(dst, off, gType, enc, buf, k);
+    off += k;
+  }
+  return WLZ_ERR_NONE;
+}
+
+WlzErrorNum WlzFileWriteValues(FILE *fp, const void *src, WlzGreyType gType,
+                               WlzFileEnc enc, size_t n)
+{
+  if(n == 0)
+  {
+    return WLZ_ERR_NONE;
+  }
+  if(gType == WLZ_GREY_UBYTE)
+  {
+    return WlzFilePutBytes(src, n, fp) ? WLZ_ERR_NONE
+                                       : WLZ_ERR_WRITE_INCOMPLETE;
+  }
+  unsigned char buf[WLZ_FILE_CHUNK];
+  size_t esz = (size_t)WlzFileEncSize(enc);
+  size_t per = WLZ_FILE_CHUNK / esz;
+  for(size_t off = 0; off < n;)
+  {
+    size_t k = (n - off < per) ? n - off : per;
+    WlzFileEncode(buf, src, off, gType, enc, k);
+    if(!WlzFilePutBytes(buf, k * esz, fp))
+    {
+      return WLZ_ERR_WRITE_INCOMPLETE;
+    }
+    off += k;
+  }
+  return WLZ_ERR_NONE;
+}
+
+WlzAffineTransform *WlzReadAffineTransform(FILE *fp, WlzErrorNum *dstErr)
+{
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  WlzAffineTransform *trans = NULL;
+  int c = (fp) ? fgetc(fp) : EOF;
+  if(fp == NULL)
+  {
+    errNum = WLZ_ERR_PARAM_NULL;
+  }
+  else if(c == EOF)
+  {
+    errNum = WLZ_ERR_READ_INCOMPLETE;
+  }
+  else if(c == 0)
+  {
+    errNum = WLZ_ERR_EOO;
+  }
+  else if((trans = WlzAffineTransformNew((WlzTransformType)c, &errNum)) !=
+          NULL)
+  {
+    for(int i = 0; i < 4; ++i)
+    {
+      for(int j = 0; j < 4; ++j)
+      {
+        trans->mat[i][j] = WlzReadDouble(fp);
+      }
+    }
+    if(feof(fp))
+    {
+      (void)WlzAffineTransformFree(trans);
+      trans = NULL;
+      errNum = WLZ_ERR_READ_INCOMPLETE;
+    }
+  }
+  if(dstErr)
+  {
+    *dstErr = errNum;
+  }
+  return trans;
+}
+
+WlzErrorNum WlzFileWriteAffineTransform(FILE *fp, WlzAffineTransform *trans)
+{
+  if(trans == NULL)
+  {
+    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+  }
+  /* The type must fit the type byte and be one a reader accepts. */
+  if(trans->type < 1 || trans->type > 8)
+  {
+    return WLZ_ERR_TRANSFORM_TYPE;
+  }
+  if(trans->mat == NULL)
+  {
+    return WLZ_ERR_TRANSFORM_DATA;
+  }
+  if(!WlzFilePutByte(trans->type, fp))
+  {
+    return WLZ_ERR_WRITE_EOF;
+  }
+  unsigned char buf[128];
+  for(int i = 0; i < 4; ++i)
+  {
+    for(int j = 0; j < 4; ++j)
+    {
+      WlzFileSetF64(buf + 8 * (4 * i + j), trans->mat[i][j]);
+    }
+  }
+  return WlzFilePutBytes(buf, sizeof(buf), fp) ? WLZ_ERR_NONE
+                                               : WLZ_ERR_WRITE_INCOMPLETE;
+}

@@ -1,0 +1,74 @@
+#ifndef WLZFILEPRIVATE_H
+#define WLZFILEPRIVATE_H
+/*
+ * Helpers shared by the object-file sources; not part of the public header.
+ */
+#include <stdint.h>
+#include <stddef.h>
+#include "WlzFile.h"
+#include "WlzChecked.h"
+
+/* Deepest nesting of object records (transformed objects inside transformed
+ * objects) that is read or written; deeper files are refused rather than
+ * recursing without bound. */
+#define WLZ_FILE_MAX_NESTING 32
+
+/* Fill that a ragged value table may need beyond the values the file holds
+ * (the columns between a line's intervals); a few bytes of intervals can
+ * otherwise ask for gigabytes. */
+#define WLZ_FILE_MAX_GAP_BYTES ((int64_t)256 * 1024 * 1024)
+
+/* File encodings of a run of values. */
+typedef enum _WlzFileEnc
+{
+  WLZ_FILE_ENC_U8 = 1,   /* one byte */
+  WLZ_FILE_ENC_I16 = 2,  /* two's-complement 16 bits, little-endian */
+  WLZ_FILE_ENC_I32 = 4,  /* two's-complement 32 bits, little-endian */
+  WLZ_FILE_ENC_F32V = 5, /* VAX F_floating */
+  WLZ_FILE_ENC_F64 = 8   /* IEEE double, little-endian */
+} WlzFileEnc;
+
+/* Bytes one value takes in the file in encoding enc. */
+int WlzFileEncSize(WlzFileEnc enc);
+
+/* Bytes left in the stream after its position, or -1 when that is not known
+ * (a pipe).  0 once the end-of-file indicator is set. */
+int64_t WlzFileBytesLeft(FILE *fp);
+
+/* WLZ_ERR_NONE when count items of size bytes can still follow in the
+ * stream; WLZ_ERR_READ_INCOMPLETE for a negative count, an overflowing size
+ * or data that cannot fit in what is left. */
+WlzErrorNum WlzFileCheckCount(FILE *fp, int64_t count, int64_t size);
+
+/* Switches the stream to binary mode; 0 on failure. */
+int WlzFileSetBinary(FILE *fp);
+
+/* One byte: 1 when written, 0 on failure. */
+int WlzFilePutByte(int value, FILE *fp);
+
+/* n bytes: 1 when all are written, 0 on a failed or short write. */
+int WlzFilePutBytes(const void *buf, size_t n, FILE *fp);
+
+/* n values of grey type gType, decoded from encoding enc into dst.  Missing
+ * bytes read as zero; WLZ_ERR_READ_INCOMPLETE when the stream ends first. */
+WlzErrorNum WlzFileReadValues(FILE *fp, void *dst, WlzGreyType gType,
+                              WlzFileEnc enc, size_t n);
+
+/* n values of grey type gType from src, encoded in enc (integers keep their
+ * low bits); WLZ_ERR_WRITE_INCOMPLETE on a failed or short write. */
+WlzErrorNum WlzFileWriteValues(FILE *fp, const void *src, WlzGreyType gType,
+                               WlzFileEnc enc, size_t n);
+
+/* The affine-transform record; NULL is the single byte 0. */
+WlzErrorNum WlzFileWriteAffineTransform(FILE *fp, WlzAffineTransform *trans);
+
+/* Object reader and writer at a nesting depth. */
+WlzObject *WlzFileReadObj(FILE *fp, int depth, WlzErrorNum *dstErr);
+WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth);
+
+/* Voxel values of a 3D domain object whose plane domain has been read or
+ * written. */
+WlzErrorNum WlzFileReadVoxelValues(FILE *fp, WlzObject *obj);
+WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj);
+
+#endif /* WLZFILEPRIVATE_H */

@@ -1,0 +1,770 @@
+/*
+ * Grey-value records of 2D domain objects and voxel-value records of 3D
+ * ones.
+ *
+ * Grey values: u8 grey type (0 none), u8 packing, the background, then one
+ * value per domain pixel in raster order.  The table kind is not stored: an
+ * interval domain gets a ragged table, a rectangle a rectangular one.
+ * Voxel values: u8 type (0 none, 1 grey), i32 background, then one grey-value
+ * record per plane.
+ *
+ * Values move interval by interval through the stream in blocks; the domain
+ * and the table are walked directly, with every interval checked against the
+ * table it is read into or written from.
+ */
+#include <math.h>
+#include <string.h>
+#include "WlzFilePrivate.h"
+
+static size_t WlzFileGreySize(WlzGreyType gType)
+{
+  switch(gType)
+  {
+    case WLZ_GREY_INT:
+    case WLZ_GREY_FLOAT:
+    case WLZ_GREY_RGBA:
+      return 4;
+    case WLZ_GREY_SHORT:
+      return 2;
+    case WLZ_GREY_UBYTE:
+      return 1;
+    case WLZ_GREY_DOUBLE:
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+/* The file encoding of a grey type with a packing byte; 0 for a packing that
+ * the type does not have (only INT and SHORT are narrowed). */
+static WlzFileEnc WlzFilePackingEnc(WlzGreyType gType, int packing)
+{
+  switch(gType)
+  {
+    case WLZ_GREY_INT:
+      return (packing == 1) ? WLZ_FILE_ENC_I32
+             : (packing == 2) ? WLZ_FILE_ENC_I16
+             : (packing == 3) ? WLZ_FILE_ENC_U8
+                              : (WlzFileEnc)0;
+    case WLZ_GREY_SHORT:
+      return (packing == 2) ? WLZ_FILE_ENC_I16
+             : (packing == 3) ? WLZ_FILE_ENC_U8
+                              : (WlzFileEnc)0;
+    case WLZ_GREY_UBYTE:
+      return WLZ_FILE_ENC_U8;
+    case WLZ_GREY_FLOAT:
+      return WLZ_FILE_ENC_F32V;
+    case WLZ_GREY_DOUBLE:
+      return WLZ_FILE_ENC_F64;
+    case WLZ_GREY_RGBA:
+      return WLZ_FILE_ENC_I32;
+    default:
+      return (WlzFileEnc)0;
+  }
+}
+
+/* The byte that fills a ragged buffer before the values are read, so that
+ * the columns between intervals hold something defined: the low byte of the
+ * background, for floating types of its integer part (0 when that has no
+ * integer value). */
+static unsigned char WlzFileFillByte(WlzPixelV bg)
+{
+  double d;
+  switch(bg.type)
+  {
+    case WLZ_GREY_INT:
+      return (unsigned char)(bg.value.inv & 0xff);
+    case WLZ_GREY_SHORT:
+      return (unsigned char)(bg.value.shv & 0xff);
+    case WLZ_GREY_UBYTE:
+      return bg.value.ubv;
+    case WLZ_GREY_RGBA:
+      return (unsigned char)(bg.value.rgbv & 0xff);
+    case WLZ_GREY_FLOAT:
+      d = bg.value.flv;
+      break;
+    case WLZ_GREY_DOUBLE:
+      d = bg.value.dbv;
+      break;
+    default:
+      return 0;
+  }
+  if(!(fabs(d) < 9.0e18))
+  {
+    return 0;
+  }
+  return (unsigned char)((uint64_t)(int64_t)d & 0xff);
+}
+
+/* Reads the background field of a grey-value record. */
+static WlzPixelV WlzFileReadBackground(FILE *fp, WlzGreyType gType)
+{
+  WlzPixelV bg;
+  memset(&bg, 0, sizeof(bg));
+  bg.type = gType;
+  switch(gType)
+  {
+    case WLZ_GREY_FLOAT:
+      bg.value.flv = WlzReadFloat(fp);
+      break;
+    case WLZ_GREY_DOUBLE:
+      bg.value.dbv = WlzReadDouble(fp);
+      break;
+    default:
+    {
+      int i = WlzReadInt(fp);
+      if(gType == WLZ_GREY_SHORT)
+      {
+        bg.value.shv = (short)(int16_t)(uint16_t)(i & 0xffff);
+      }
+      else if(gType == WLZ_GREY_UBYTE)
+      {
+        bg.value.ubv = (unsigned char)(i & 0xff);
+      }
+      else if(gType == WLZ_GREY_RGBA)
+      {
+        bg.value.rgbv = (unsigned int)i;
+      }
+      else
+      {
+        bg.value.inv = i;
+      }
+      break;
+    }
+  }
+  return bg;
+}
+
+static int WlzFileWriteBackground(FILE *fp, WlzPixelV bg)
+{
+  switch(bg.type)
+  {
+    case WLZ_GREY_INT:
+      return WlzWriteInt(bg.value.inv, fp);
+    case WLZ_GREY_SHORT:
+      return WlzWriteInt(bg.value.shv, fp);
+    case WLZ_GREY_UBYTE:
+      return WlzWriteInt(bg.value.ubv, fp);
+    case WLZ_GREY_RGBA:
+      return WlzWriteInt((int)bg.value.rgbv, fp);
+    case WLZ_GREY_FLOAT:
+      return WlzWriteFloat(bg.value.flv, fp);
+    case WLZ_GREY_DOUBLE:
+      return WlzWriteDouble(bg.value.dbv, fp);
+    default:
+      return 0;
+  }
+}
+
+/* Attaches a value buffer to a table's free stack. */
+static WlzErrorNum WlzFileHoldBlock(AlcFreeStack **stack, void *block)
+{
+  AlcFreeStack *top = AlcFreeStackPush(*stack, block, NULL);
+  if(top == NULL)
+  {
+    AlcMemFree(block);
+    return WLZ_ERR_MEM_ALLOC;
+  }
+  *stack = top;
+  return WLZ_ERR_NONE;
+}
+
+/* Allocates count values of esz bytes; NULL when the size is too large for
+ * the allocator or the allocation fails. */
+static void *WlzFileValueBuffer(int64_t count, size_t esz)
+{
+  int64_t bytes;
+  unsigned int u32;
+  if(!WlzCheckedBytes(count, (int64_t)esz, &bytes) ||
+     !WlzCheckedToU32(bytes, &u32))
+  {
+    return NULL;
+  }
+  return AlcMemMalloc(u32);
+}
+
+/* Ragged table over an interval domain: one buffer of the line area, each
+ * line's run from its first interval to its last, filled with the fill byte
+ * and then read interval by interval. */
+static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
+                                   WlzGreyTableType code, WlzGreyType gType,
+                                   WlzFileEnc enc, WlzPixelV bg)
+{
+  WlzIntervalDomain *idom = obj->domain.i;
+  int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
+  int64_t width = WlzCheckedSpan(idom->firstCol, idom->lastCol);
+  size_t esz = WlzFileGreySize(gType);
+  int64_t area = 0, pixels = 0;
+  int w;
+  if(nLines < 1 || !WlzCheckedToInt(width, &w) || idom->intervalLines == NULL)
+  {
+    return WLZ_ERR_DOMAIN_DATA;
+  }
+  for(int64_t l = 0; l < nLines; ++l)
+  {
+    const WlzIntervalLine *il = idom->intervalLines + l;
+    if(il->nIntervals < 0 || (il->nIntervals > 0 && il->intervals == NULL))
+    {
+      return WLZ_ERR_INTERVAL_NULL;
+    }
+    if(il->nIntervals > 0)
+    {
+      area += (int64_t)il->intervals[il->nIntervals - 1].right -
+              il->intervals[0].left + 1;
+      for(int j = 0; j < il->nIntervals; ++j)
+      {
+        pixels += (int64_t)il->intervals[j].right - il->intervals[j].left + 1;
+      }
+    }
+  }
+  WlzErrorNum errNum = WlzFileCheckCount(fp, pixels, WlzFileEncSize(enc));
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
+  }
+  int64_t gapBytes;
+  if(!WlzCheckedBytes(area - pixels, (int64_t)esz, &gapBytes) ||
+     gapBytes > WLZ_FILE_MAX_GAP_BYTES)
+  {
+    return WLZ_ERR_MEM_ALLOC;
+  }
+  WlzRagRValues *tab = WlzRagRValuesNew(code, idom->firstLine, idom->lastLine,
+                                        idom->firstCol, bg, &errNum);
+  if(tab == NULL)
+  {
+    return errNum;
+  }
+  tab->width = w;
+  WlzValues vals;
+  vals.v = tab;
+  obj->values = WlzAssignValues(vals, NULL);
+  unsigned char *buf = NULL;
+  if(area > 0)
+  {
+    if((buf = (unsigned char *)WlzFileValueBuffer(area, esz)) == NULL)
+    {
+      errNum = WLZ_ERR_MEM_ALLOC;
+    }
+    else
+    {
+      memset(buf, WlzFileFillByte(tab->background), (size_t)area * esz);
+      errNum = WlzFileHoldBlock(&(tab->freeStack), buf);
+    }
+  }
+  size_t off = 0;
+  for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE; ++l)
+  {
+    const WlzIntervalLine *il = idom->intervalLines + l;
+    if(il->nIntervals > 0)
+    {
+      int start = il->intervals[0].left;
+      int end = il->intervals[il->nIntervals - 1].right;
+      unsigned char *run = buf + off * esz;
+      for(int j = 0; j < il->nIntervals && errNum == WLZ_ERR_NONE; ++j)
+      {
+        const WlzInterval *itv = il->intervals + j;
+        errNum = WlzFileReadValues(
+            fp, run + (size_t)(itv->left - start) * esz, gType, enc,
+            (size_t)((int64_t)itv->right - itv->left + 1));
+      }
+      if(errNum == WLZ_ERR_NONE)
+      {
+        WlzGreyP gp;
+        gp.v = run;
+        errNum = WlzValueLineSet(tab, idom->firstLine + (int)l,
+                                 idom->firstCol + start, idom->firstCol + end,
+                                 gp);
+      }
+      off += (size_t)((int64_t)end - start + 1);
+    }
+  }
+  return errNum;
+}
+
+/* Rectangular table: one block of lines x width values. */
+static WlzErrorNum WlzFileReadRect(FILE *fp, WlzObject *obj,
+                                   WlzGreyTableType code, WlzGreyType gType,
+                                   WlzFileEnc enc, WlzPixelV bg)
+{
+  WlzIntervalDomain *idom = obj->domain.i;
+  int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
+  int64_t width = WlzCheckedSpan(idom->firstCol, idom->lastCol);
+  int64_t n;
+  int w;
+  if(nLines < 1 || !WlzCheckedToInt(width, &w) || w < 1 ||
+     !WlzCheckedMul(nLines, width, &n))
+  {
+    return WLZ_ERR_DOMAIN_DATA;
+  }
+  WlzErrorNum errNum = WlzFileCheckCount(fp, n, WlzFileEncSize(enc));
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
+  }
+  WlzPixelV bg0;
+  memset(&bg0, 0, sizeof(bg0));
+  bg0.type = gType;
+  WlzGreyP none;
+  none.v = NULL;
+  WlzRectValues *tab = WlzRectValuesNew(code, idom->firstLine, idom->lastLine,
+                                        idom->firstCol, w, bg0, none, &errNum);
+  if(tab == NULL)
+  {
+    return errNum;
+  }
+  tab->background = bg;
+  WlzValues vals;
+  vals.r = tab;
+  obj->values = WlzAssignValues(vals, NULL);
+  void *buf = WlzFileValueBuffer(n, WlzFileGreySize(gType));
+  if(buf == NULL)
+  {
+    return WLZ_ERR_MEM_ALLOC;
+  }
+  if((errNum = WlzFileHoldBlock(&(tab->freeStack), buf)) == WLZ_ERR_NONE)
+  {
+    tab->values.v = buf;
+    errNum = WlzFileReadValues(fp, buf, gType, enc, (size_t)n);
+  }
+  return errNum;
+}
+
+WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj)
+{
+  if(fp == NULL)
+  {
+    return WLZ_ERR_PARAM_NULL;
+  }
+  if(obj == NULL)
+  {
+    return WLZ_ERR_OBJECT_NULL;
+  }
+  int c = fgetc(fp);
+  if(c == EOF)
+  {
+    return WLZ_ERR_READ_INCOMPLETE;
+  }
+  if(c == 0)
+  {
+    obj->values.core = NULL;
+    return WLZ_ERR_NONE;
+  }
+  if(obj->domain.core == NULL)
+  {
+    return WLZ_ERR_DOMAIN_NULL;
+  }
+  WlzGreyTableKind kind;
+  switch(obj->domain.core->type)
+  {
+    case WLZ_INTERVALDOMAIN_INTVL:
+      kind = WLZ_GREY_TAB_RAGR;
+      break;
+    case WLZ_INTERVALDOMAIN_RECT:
+      kind = WLZ_GREY_TAB_RECT;
+      break;
+    default:
+      obj->values.core = NULL;
+      return WLZ_ERR_DOMAIN_TYPE;
+  }
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  WlzGreyType gType = (WlzGreyType)c;
+  WlzGreyTableType code = WlzGreyTableTypeMake(kind, gType, &errNum);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
+  }
+  int packing = fgetc(fp);
+  WlzFileEnc enc = WlzFilePackingEnc(gType, packing);
+  WlzPixelV bg = WlzFileReadBackground(fp, gType);
+  if(feof(fp))
+  {
+    return WLZ_ERR_READ_INCOMPLETE;
+  }
+  if(enc == 0)
+  {
+    /* No encoding to read the values in: refuse rather than leave the
+     * table unset. */
+    return WLZ_ERR_GREY_DATA;
+  }
+  errNum = (kind == WLZ_GREY_TAB_RAGR)
+               ? WlzFileReadRagR(fp, obj, code, gType, enc, bg)
+               : WlzFileReadRect(fp, obj, code, gType, enc, bg);
+  if(errNum == WLZ_ERR_NONE && feof(fp))
+  {
+    errNum = WLZ_ERR_READ_INCOMPLETE;
+  }
+  if(errNum != WLZ_ERR_NONE && obj->values.core != NULL)
+  {
+    (void)WlzFreeValueTable(obj->values.v);
+    obj->values.core = NULL;
+  }
+  return errNum;
+}
+
+/* Where the values of columns left..right (absolute) of a line start in a
+ * 2D table of any kind; WLZ_ERR_VALUES_DATA when the table does not cover
+ * them, so that a table narrower than its domain is never read past. */
+static WlzErrorNum WlzFileTableRun(WlzValues vals, WlzGreyTableKind kind,
+                                   size_t esz, int line, int64_t left,
+                                   int64_t right, const unsigned char **dst)
+{
+  switch(kind)
+  {
+    case WLZ_GREY_TAB_RAGR:
+    {
+      const WlzRagRValues *t = vals.v;
+      if(line < t->firstLine || line > t->lastLine || t->valueLines == NULL)
+      {
+        return WLZ_ERR_VALUES_DATA;
+      }
+      const WlzValueLine *vl = t->valueLines + (line - t->firstLine);
+      int64_t rl = left - t->firstCol, rr = right - t->firstCol;
+      if(vl->values.v == NULL || rl < vl->firstCol || rr > vl->lastCol)
+      {
+        return WLZ_ERR_VALUES_DATA;
+      }
+      *dst = (const unsigned char *)vl->values.v +
+             (size_t)(rl - vl->firstCol) * esz;
+      return WLZ_ERR_NONE;
+    }
+    case WLZ_GREY_TAB_RECT:
+    {
+      const WlzRectValues *t = vals.r;
+      int64_t rl = left - t->firstCol, rr = right - t->firstCol;
+      if(line < t->firstLine || line > t->lastLine || t->values.v == NULL ||
+         rl < 0 || rr >= t->width)
+      {
+        return WLZ_ERR_VALUES_DATA;
+      }
+      *dst = (const unsigned char *)t->values.v +
+             ((size_t)(line - t->firstLine) * (size_t)t->width + (size_t)rl) *
+                 esz;
+      return WLZ_ERR_NONE;
+    }
+    case WLZ_GREY_TAB_INTL:
+    {
+      const WlzIntervalValues *t = vals.i;
+      if(line < t->firstLine || line > t->lastLine ||
+         t->valueIntervalLines == NULL)
+      {
+        return WLZ_ERR_VALUES_DATA;
+      }
+      const WlzValueIntervalLine *vil =
+          t->valueIntervalLines + (line - t->firstLine);
+      for(int j = 0; j < vil->nIntervals && vil->valueIntervals; ++j)
+      {
+        const WlzValueLine *vi = vil->valueIntervals + j;
+        if((int64_t)vi->firstCol + t->firstCol <= left &&
+           (int64_t)vi->lastCol + t->firstCol >= right && vi->values.v)
+        {
+          *dst = (const unsigned char *)vi->values.v +
+                 (size_t)(left - vi->firstCol - t->firstCol) * esz;
+          return WLZ_ERR_NONE;
+        }
+      }
+      return WLZ_ERR_VALUES_DATA;
+    }
+  }
+  return WLZ_ERR_VALUES_TYPE;
+}
+
+/* One pass over the intervals of a 2D object in raster order.  With fp NULL
+ * it only checks the table and gathers the range of INT and SHORT values;
+ * otherwise it writes each interval's values in encoding enc. */
+static WlzErrorNum WlzFileWalkValues(WlzObject *obj, WlzGreyTableKind kind,
+                                     WlzGreyType gType, FILE *fp,
+                                     WlzFileEnc enc, int64_t *min,
+                                     int64_t *max)
+{
+  const WlzIntervalDomain *idom = obj->domain.i;
+  int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
+  size_t esz = WlzFileGreySize(gType);
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  if(nLines < 1 || (idom->type == WLZ_INTERVALDOMAIN_INTVL &&
+                    idom->intervalLines == NULL))
+  {
+    return WLZ_ERR_INTERVALLINE_NULL;
+  }
+  int first = 1;
+  for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE; ++l)
+  {
+    int line = idom->firstLine + (int)l;
+    WlzInterval whole;
+    const WlzInterval *itv = &whole;
+    int n = 1;
+    if(idom->type == WLZ_INTERVALDOMAIN_INTVL)
+    {
+      itv = idom->intervalLines[l].intervals;
+      n = idom->intervalLines[l].nIntervals;
+      if(n < 0 || (n > 0 && itv == NULL))
+      {
+        return WLZ_ERR_INTERVAL_NULL;
+      }
+    }
+    else
+    {
+      whole.left = 0;
+      whole.right = idom->lastCol - idom->firstCol;
+    }
+    for(int j = 0; j < n && errNum == WLZ_ERR_NONE; ++j)
+    {
+      int64_t left = (int64_t)idom->firstCol + itv[j].left;
+      int64_t right = (int64_t)idom->firstCol + itv[j].right;
+      const unsigned char *src = NULL;
+      if(right < left)
+      {
+        return WLZ_ERR_INTERVAL_DATA;
+      }
+      errNum = WlzFileTableRun(obj->values, kind, esz, line, left, right, &src);
+      size_t cnt = (size_t)(right - left + 1);
+      if(errNum != WLZ_ERR_NONE)
+      {
+        break;
+      }
+      if(fp)
+      {
+        errNum = WlzFileWriteValues(fp, src, gType, enc, cnt);
+      }
+      else if(gType == WLZ_GREY_INT || gType == WLZ_GREY_SHORT)
+      {
+        for(size_t k = 0; k < cnt; ++k)
+        {
+          int64_t v = (gType == WLZ_GREY_INT) ? ((const int *)src)[k]
+                                               : ((const short *)src)[k];
+          if(first)
+          {
+            *min = *max = v;
+            first = 0;
+          }
+          else if(v > *max)
+          {
+            *max = v;
+          }
+          else if(v < *min)
+          {
+            *min = v;
+          }
+        }
+      }
+    }
+  }
+  return errNum;
+}
+
+WlzErrorNum WlzWriteGreyValues(FILE *fp, WlzObject *obj)
+{
+  if(fp == NULL)
+  {
+    return WLZ_ERR_PARAM_NULL;
+  }
+  if(obj == NULL)
+  {
+    return WLZ_ERR_OBJECT_NULL;
+  }
+  if(obj->values.core == NULL)
+  {
+    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+  }
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  WlzGreyTableType code = obj->values.core->type;
+  WlzGreyType gType = WlzGreyTableTypeToGreyType(code, &errNum);
+  WlzGreyTableKind kind = WlzGreyTableTypeToKind(code, NULL);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return WLZ_ERR_GREY_TYPE;
+  }
+  if(obj->domain.core == NULL)
+  {
+    return WLZ_ERR_DOMAIN_NULL;
+  }
+  if(obj->domain.core->type != WLZ_INTERVALDOMAIN_INTVL &&
+     obj->domain.core->type != WLZ_INTERVALDOMAIN_RECT)
+  {
+    return WLZ_ERR_DOMAIN_TYPE;
+  }
+  /* A first pass checks that the table covers the domain and gives the
+   * range that chooses the packing; an empty domain has the range 0..0. */
+  int64_t min = 0, max = 0;
+  errNum = WlzFileWalkValues(obj, kind, gType, NULL, (WlzFileEnc)0, &min, &max);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
+  }
+  int packing;
+  switch(gType)
+  {
+    case WLZ_GREY_INT:
+      packing = (min >= 0 && max <= 255)          ? 3
+                : (min >= -32768 && max <= 32767) ? 2
+                                                  : 1;
+      break;
+    case WLZ_GREY_SHORT:
+      packing = (min >= 0 && max <= 255) ? 3 : 2;
+      break;
+    default:
+      packing = (int)gType;
+      break;
+  }
+  WlzPixelV bg;
+  switch(kind)
+  {
+    case WLZ_GREY_TAB_RAGR:
+      bg = obj->values.v->background;
+      break;
+    case WLZ_GREY_TAB_RECT:
+      bg = obj->values.r->background;
+      break;
+    default:
+      bg = obj->values.i->background;
+      break;
+  }
+  if(bg.type != gType)
+  {
+    WlzPixelV src = bg;
+    if(WlzValueConvertPixel(&bg, src, gType) != WLZ_ERR_NONE)
+    {
+      return WLZ_ERR_GREY_TYPE;
+    }
+  }
+  if(!WlzFilePutByte(gType, fp) || !WlzFilePutByte(packing, fp) ||
+     !WlzFileWriteBackground(fp, bg))
+  {
+    return WLZ_ERR_WRITE_INCOMPLETE;
+  }
+  return WlzFileWalkValues(obj, kind, gType, fp, WlzFilePackingEnc(gType, packing),
+                           &min, &max);
+}
+
+WlzErrorNum WlzFileReadVoxelValues(FILE *fp, WlzObject *obj)
+{
+  int c = fgetc(fp);
+  if(c == EOF)
+  {
+    return WLZ_ERR_READ_INCOMPLETE;
+  }
+  if(c == 0)
+  {
+    return WLZ_ERR_NONE;
+  }
+  WlzPlaneDomain *pdom = obj->domain.p;
+  if(pdom == NULL)
+  {
+    return WLZ_ERR_DOMAIN_NULL;
+  }
+  if(c != WLZ_VOXELVALUETABLE_GREY)
+  {
+    return WLZ_ERR_VOXELVALUES_TYPE;
+  }
+  if(pdom->type != WLZ_PLANEDOMAIN_DOMAIN)
+  {
+    /* Grey values need interval domains to lie over. */
+    return WLZ_ERR_PLANEDOMAIN_TYPE;
+  }
+  int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
+  /* The background, then at least one byte per plane. */
+  WlzErrorNum errNum = WlzFileCheckCount(fp, nPlanes + 4, 1);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
+  }
+  WlzPixelV bg;
+  memset(&bg, 0, sizeof(bg));
+  bg.type = WLZ_GREY_INT;
+  WlzVoxelValues *vox = WlzVoxelValuesNew(WLZ_VOXELVALUETABLE_GREY,
+                                          pdom->firstPlane, pdom->lastPlane,
+                                          bg, &errNum);
+  if(vox == NULL)
+  {
+    return errNum;
+  }
+  vox->background.value.inv = WlzReadInt(fp);
+  WlzValues vals;
+  vals.vox = vox;
+  obj->values = WlzAssignValues(vals, NULL);
+  for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
+  {
+    WlzValues none;
+    none.core = NULL;
+    vox->planeValues[p].core = NULL;
+    WlzObject *obj2 = WlzObjNew(WLZ_2D_DOMAINOBJ, pdom->domains[p], none, NULL,
+                                NULL, &errNum);
+    if(obj2 == NULL)
+    {
+      break;
+    }
+    errNum = WlzReadGreyValues(fp, obj2);
+    if(errNum == WLZ_ERR_NONE)
+    {
+      vox->planeValues[p] = WlzAssignValues(obj2->values, NULL);
+      if(obj2->values.core)
+      {
+        vox->background = (WlzGreyTableTypeToKind(obj2->values.core->type,
+                                                  NULL) == WLZ_GREY_TAB_RAGR)
+                              ? obj2->values.v->background
+                              : obj2->values.r->background;
+      }
+    }
+    else if(pdom->domains[p].core)
+    {
+      /* The plane whose values failed loses its domain, so that it reads as
+       * background; reading stops here, as the stream is out of step. */
+      (void)WlzFreeIntervalDomain(pdom->domains[p].i);
+      pdom->domains[p].core = NULL;
+    }
+    (void)WlzFreeObj(obj2);
+  }
+  if(errNum == WLZ_ERR_NONE && feof(fp))
+  {
+    errNum = WLZ_ERR_READ_INCOMPLETE;
+  }
+  return errNum;
+}
+
+WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj)
+{
+  WlzVoxelValues *vox = obj->values.vox;
+  WlzPlaneDomain *pdom = obj->domain.p;
+  if(vox == NULL)
+  {
+    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+  }
+  if(pdom == NULL)
+  {
+    return WLZ_ERR_DOMAIN_NULL;
+  }
+  if(pdom->type != WLZ_PLANEDOMAIN_DOMAIN)
+  {
+    return WLZ_ERR_PLANEDOMAIN_TYPE;
+  }
+  if(!WlzFilePutByte(vox->type, fp) ||
+     !WlzWriteInt(vox->background.value.inv, fp))
+  {
+    return WLZ_ERR_WRITE_INCOMPLETE;
+  }
+  if(vox->type != WLZ_VOXELVALUETABLE_GREY)
+  {
+    return WLZ_ERR_VALUES_TYPE;
+  }
+  /* Every plane of the domain is looked up in the voxel table. */
+  if(vox->firstPlane > pdom->firstPlane || vox->lastPlane < pdom->lastPlane ||
+     vox->planeValues == NULL || pdom->domains == NULL)
+  {
+    return WLZ_ERR_PLANE_DATA;
+  }
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  for(int p = pdom->firstPlane; p <= pdom->lastPlane && errNum == WLZ_ERR_NONE;
+      ++p)
+  {
+    WlzObject obj2;
+    memset(&obj2, 0, sizeof(obj2));
+    obj2.type = WLZ_2D_DOMAINOBJ;
+    obj2.domain = pdom->domains[p - pdom->firstPlane];
+    obj2.values = vox->planeValues[p - vox->firstPlane];
+    errNum = WlzWriteGreyValues(fp, &obj2);
+    if(p == pdom->lastPlane)
+    {
+      break; /* the loop variable would overflow at INT_MAX */
+    }
+  }
+  return errNum;
+}
