@@ -171,10 +171,84 @@ WlzErrorNum WlzFree3DWarpTrans(Wlz3DWarpTrans *warp);
 
 /* ---- Array import and domain trimming ---- */
 
+/* A contiguous block of voxels (columns fastest, then lines, then planes),
+ * reached through array[0][0], as a 3D object of one rectangular domain and
+ * table per plane.  noCopy uses the caller's block in place (it must outlive
+ * the object); otherwise the block is copied and owned by the object. */
+WlzObject *WlzFromArray3D(void ***array, WlzIVertex3 size, WlzIVertex3 origin,
+                          WlzGreyType dstType, WlzGreyType srcType,
+                          double offset, double scale, int clamp, int noCopy,
+                          WlzErrorNum *dstErr);
+WlzObject *WlzFromUByteArray3D(WlzIVertex3 size, unsigned char ***array,
+                               WlzIVertex3 origin, WlzErrorNum *dstErr);
+/* Drops empty lines at both ends and moves firstCol to the leftmost
+ * interval; WLZ_ERR_EOO when no interval is left.  Reversed, unsorted or
+ * overlapping intervals give WLZ_ERR_INTERVAL_DATA and change nothing. */
+WlzErrorNum WlzIntervalDomainTrim(WlzIntervalDomain *domain);
+/* Trims every plane, drops empty planes and cuts the plane range to the
+ * planes left; voxelValues may be NULL.  Only plane domains of interval
+ * domains: other kinds give WLZ_ERR_PLANEDOMAIN_TYPE, untouched. */
+WlzErrorNum WlzPlaneDomainTrim(WlzPlaneDomain *planeDomain,
+                               WlzVoxelValues *voxelValues);
+int WlzObjIsEmpty(WlzObject *obj, WlzErrorNum *dstErr);
+
 /* ---- Interval and grey-value scanning ---- */
+
+/* Directions: 0 lines ascending, intervals left to right; 1 ascending, right
+ * to left; 2 descending, left to right; 3 descending, right to left.  Next
+ * gives WLZ_ERR_EOO at the end (and on every later call); reversed, unsorted
+ * or overlapping intervals end the scan with WLZ_ERR_INTERVAL_DATA. */
+WlzErrorNum WlzIntervalDomScanInit(WlzObject *obj, WlzIntervalDomScanWSp *iwsp,
+                                   int direction);
+WlzErrorNum WlzIntervalDomScanNext(WlzIntervalDomScanWSp *iwsp);
+/* The value slots a ragged table over the domain needs (gaps between a
+ * line's intervals included), in 64 bits; -1 on error. */
+int64_t WlzLineArea(WlzObject *obj, WlzErrorNum *dstErr);
+/* Grey scans hand out curValues, the value of column `left` of each
+ * interval; a table that does not hold the whole interval gives
+ * WLZ_ERR_VALUES_DATA. */
+WlzErrorNum WlzGreyScanInit(WlzObject *obj, WlzIntervalDomScanWSp *iwsp,
+                            WlzGreyScanWSp *gwsp);
+WlzErrorNum WlzGreyScanInitWSp(WlzObject *obj, WlzIntervalDomScanWSp *iwsp,
+                               WlzGreyScanWSp *gwsp, int transplant);
+WlzErrorNum WlzGreyScanNext(WlzIntervalDomScanWSp *iwsp);
+WlzErrorNum WlzGreyScanFetch(WlzIntervalDomScanWSp *iwsp);
+/* Smallest and largest value (RGBA channel by channel).  With no value
+ * visited both are zero: of the table's grey type (2D), of the planes' grey
+ * type or WLZ_GREY_INT (3D). */
+WlzErrorNum WlzGreyRange(WlzObject *obj, WlzPixelV *min, WlzPixelV *max);
 
 /* ---- Grey-value access and background ---- */
 
+/* The workspace takes no references: the object must outlive it and stay
+ * unchanged.  Every plane is checked when it is made; a table that does not
+ * cover its domain gives WLZ_ERR_VALUES_DATA, a transform of the other
+ * family than the object WLZ_ERR_TRANSFORM_TYPE. */
+WlzGreyValueWSp *WlzGreyValueMakeWSp(WlzObject *obj, WlzErrorNum *dstErr);
+void WlzGreyValueFreeWSp(WlzGreyValueWSp *wsp);
+/* Leaves the value (or the background, bgFlag 1) in greyValues[0] and its
+ * address in valuePtrs[0].  Coordinates are truncated toward zero; one that
+ * no 32-bit integer holds answers the background. */
+void WlzGreyValueGet(WlzGreyValueWSp *wsp, double plane, double line,
+                     double col);
+void WlzGreyValueGet2D(WlzGreyValueWSp *wsp, int line, int col);
+void WlzGreyValueGet3D(WlzGreyValueWSp *wsp, int plane, int line, int col);
+/* The table address and element offset of a position inside the current
+ * plane's domain; 0 when an interval table holds no value there. */
+int WlzGreyValueLocate2D(WlzGreyValueWSp *wsp, int line, int col,
+                         WlzGreyP *dstBase, int64_t *dstOff);
+void WlzGreyValueReadPixel(WlzGreyValueWSp *wsp, WlzGreyP base, int64_t off);
+WlzPixelV WlzGetBackground(WlzObject *obj, WlzErrorNum *dstErr);
+
 /* ---- Bounding boxes ---- */
+
+/* Inclusive boxes.  The integer box of a domain object is its domain's
+ * bounds; of the other kinds the double box widened to whole numbers, and a
+ * floor or ceiling beyond 32 bits gives WLZ_ERR_DOMAIN_DATA and a zero box. */
+WlzDBox3 WlzBoundingBox3D(WlzObject *obj, WlzErrorNum *dstErr);
+WlzIBox3 WlzBoundingBox3I(WlzObject *obj, WlzErrorNum *dstErr);
+WlzDBox3 WlzBoundingBoxPoly3D(WlzPolygonDomain *poly, WlzErrorNum *dstErr);
+WlzDBox3 WlzBoundingBoxBoundList3D(WlzBoundList *bnd, WlzErrorNum *dstErr);
+WlzDBox3 WlzBoundingBoxContour3D(WlzContour *ctr, WlzErrorNum *dstErr);
 
 #endif /* WLZ_H */
