@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "PlatformConsole.h"
+#include "WlzFile.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ int worker_count(int requested)
   return hw ? static_cast<int>(hw) : 1;
 }
 
-[[maybe_unused]] QByteArray local_path(const QString &name)
+QByteArray local_path(const QString &name)
 {
   return QFile::encodeName(name);
 }
@@ -159,6 +160,56 @@ QString slice_name(const QString &prefix, int k)
   QString num;
   num.setNum(k, 10);
   return name + num + QStringLiteral(".png");
+}
+
+/* A grey value as the volume stores it: through a 32-bit float, truncated
+ * toward zero to a 32-bit integer (anything outside that range, and NaN,
+ * gives the integer -2147483648), of which the low 8 bits are kept. */
+inline unsigned char float_to_byte(float f)
+{
+  std::int32_t n = INT32_MIN;
+  if(f >= -2147483648.0f && f < 2147483648.0f)
+  {
+    n = static_cast<std::int32_t>(f);
+  }
+  return static_cast<unsigned char>(static_cast<std::uint32_t>(n) & 0xffu);
+}
+
+inline float double_to_float(double d)
+{
+  /* Beyond float's range the value is out of the integer range anyway. */
+  if(!(d >= -3.4e38 && d <= 3.4e38))
+  {
+    return (d < 0.0) ? -3.4e38f : 3.4e38f;
+  }
+  return static_cast<float>(d);
+}
+
+/* The grey type can be converted to a byte. */
+inline bool grey_type_known(WlzGreyType t)
+{
+  return t == WLZ_GREY_INT || t == WLZ_GREY_SHORT || t == WLZ_GREY_UBYTE ||
+         t == WLZ_GREY_FLOAT || t == WLZ_GREY_DOUBLE;
+}
+
+inline unsigned char sample_byte(const WlzGreyValueWSp *ws)
+{
+  const WlzGreyV &v = ws->greyValues[0];
+  switch(ws->greyType)
+  {
+    case WLZ_GREY_INT:
+      return float_to_byte(static_cast<float>(v.inv));
+    case WLZ_GREY_SHORT:
+      return float_to_byte(static_cast<float>(v.shv));
+    case WLZ_GREY_UBYTE:
+      return v.ubv;
+    case WLZ_GREY_FLOAT:
+      return float_to_byte(v.flv);
+    case WLZ_GREY_DOUBLE:
+      return float_to_byte(double_to_float(v.dbv));
+    default:
+      return 0;
+  }
 }
 
 } // namespace
@@ -527,4 +578,198 @@ void VolumeIO::save_singlePNG(QString name, int)
     }
   }
   img.save(name, "PNG");
+}
+
+void VolumeIO::load_WLZ(QString name, int)
+{
+  std::printf("\n   Loading WLZ volume:");
+  vol->name = name;
+  const QByteArray path = local_path(name);
+  FILE *fp = std::fopen(path.constData(), "rb");
+  if(fp == nullptr)
+  {
+    volio_fatal("ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n");
+  }
+  WlzErrorNum err = WLZ_ERR_NONE;
+  WlzObject *obj = WlzReadObj(fp, &err);
+  if(err != WLZ_ERR_NONE)
+  {
+    std::printf("WLZ ERROR!!  [VOLIOload_WLZ()]\n");
+  }
+  std::fclose(fp);
+  if(obj == nullptr)
+  {
+    std::printf("ERROR: No WLZ object read from %s  [VOLIOload_WLZ()]\n", path.constData());
+    volio_fatal("");
+  }
+
+  WlzErrorNum boxErr = WLZ_ERR_NONE;
+  const WlzIBox3 box = WlzBoundingBox3I(obj, &boxErr);
+  const long long dx = static_cast<long long>(box.xMax) - box.xMin + 1;
+  const long long dy = static_cast<long long>(box.yMax) - box.yMin + 1;
+  const long long dz = static_cast<long long>(box.zMax) - box.zMin + 1;
+  if(boxErr != WLZ_ERR_NONE || dx < 1 || dy < 1 || dz < 1 ||
+     dx > INT32_MAX || dy > INT32_MAX || dz > INT32_MAX)
+  {
+    WlzFreeObj(obj);
+    std::printf("ERROR: WLZ object without a valid bounding box in %s  [VOLIOload_WLZ()]\n",
+                path.constData());
+    volio_fatal("");
+  }
+  const int x = static_cast<int>(dx), y = static_cast<int>(dy), z = static_cast<int>(dz);
+  vol->res_x = vol->x = x;
+  vol->res_y = vol->y = y;
+  vol->res_z = vol->z = z;
+  const float mb = memory_size(static_cast<float>(dx) * static_cast<float>(dy) * static_cast<float>(dz),
+                               "unsigned char", "MB");
+  std::printf(" (memory: %.1fMB, x: %d, y: %d, z: %d)\n", static_cast<double>(mb), x, y, z);
+  if(!vol->allocate())
+  {
+    WlzFreeObj(obj);
+    std::printf("ERROR: Not enough memory for a volume of x: %d, y: %d, z: %d  [VOLIOload_WLZ()]\n",
+                x, y, z);
+    volio_fatal("");
+  }
+
+  /* One workspace per worker: a lookup writes its answer into its workspace,
+   * and only reads the object. */
+  const int blockWidth = 32;
+  const int blocks = (x + blockWidth - 1) / blockWidth;
+  const int threads = std::max(1, std::min(worker_count(workers), blocks));
+  std::vector<WlzGreyValueWSp *> ws(static_cast<std::size_t>(threads), nullptr);
+  for(WlzGreyValueWSp *&w : ws)
+  {
+    WlzErrorNum wsErr = WLZ_ERR_NONE;
+    w = WlzGreyValueMakeWSp(obj, &wsErr);
+    if(w == nullptr || wsErr != WLZ_ERR_NONE || !grey_type_known(w->greyType))
+    {
+      const bool noValues = (w == nullptr || wsErr != WLZ_ERR_NONE);
+      for(WlzGreyValueWSp *f : ws)
+      {
+        WlzGreyValueFreeWSp(f);
+      }
+      WlzFreeObj(obj);
+      vol->release();
+      if(noValues)
+      {
+        std::printf("ERROR: WLZ object without grey values in %s  [VOLIOload_WLZ()]\n", path.constData());
+      }
+      else
+      {
+        std::printf("ERROR: WLZ grey type not supported in %s  [VOLIOload_WLZ()]\n", path.constData());
+      }
+      volio_fatal("");
+    }
+  }
+
+  /* Columns go in blocks; inside a block the plane is outermost, so the
+   * workspace stays on its plane and rows of the volume are written in runs.
+   * Each column's progress line is printed, in order, once it is done. */
+  unsigned char *data = vol->data;
+  const std::size_t sx = static_cast<std::size_t>(x), sy = static_cast<std::size_t>(y);
+  const int xMin = box.xMin, yMin = box.yMin, zMin = box.zMin;
+  auto sample = [&](int w, int b) -> bool {
+    WlzGreyValueWSp *g = ws[static_cast<std::size_t>(w)];
+    const int i0 = b * blockWidth;
+    const int i1 = std::min(x, i0 + blockWidth);
+    for(int k = 0; k < z; ++k)
+    {
+      for(int j = 0; j < y; ++j)
+      {
+        unsigned char *row = data + (static_cast<std::size_t>(k) * sy + static_cast<std::size_t>(j)) * sx;
+        for(int i = i0; i < i1; ++i)
+        {
+          WlzGreyValueGet(g, static_cast<double>(k) + zMin, static_cast<double>(j) + yMin,
+                          static_cast<double>(i) + xMin);
+          row[i] = sample_byte(g);
+        }
+      }
+    }
+    return true;
+  };
+  auto report = [&](int b, bool) -> bool {
+    const int i1 = std::min(x, (b + 1) * blockWidth);
+    for(int i = b * blockWidth; i < i1; ++i)
+    {
+      std::printf("\r\r      Progress = %.2f%%",
+                  static_cast<double>(static_cast<float>(i + 1) / static_cast<float>(x) * 100.0f));
+      std::fflush(stdout);
+    }
+    return true;
+  };
+  run_ordered(blocks, threads, sample, report);
+  std::printf("\n");
+  for(WlzGreyValueWSp *w : ws)
+  {
+    WlzGreyValueFreeWSp(w);
+  }
+  WlzFreeObj(obj);
+}
+
+void VolumeIO::save_WLZ(QString)
+{
+  std::printf("Saving WLZ volume...\n");
+  const int x = vol->x, y = vol->y, z = vol->z;
+  const std::size_t n = vol->voxel_count();
+  std::vector<unsigned char> bytes;
+  std::vector<unsigned char *> lines;
+  std::vector<unsigned char **> planes;
+  try
+  {
+    bytes.resize(n ? n : 1, 0);
+    lines.resize(static_cast<std::size_t>(std::max(1, z)) * static_cast<std::size_t>(std::max(1, y)));
+    planes.resize(static_cast<std::size_t>(std::max(1, z)));
+  }
+  catch(const std::bad_alloc &)
+  {
+    volio_fatal("ERROR: Memory Allocation failed...  [VOLIOsave_WLZ()]\n");
+  }
+  /* Alpha of every voxel; a buffer of fewer than four bytes per voxel gives
+   * 0 for the voxels it does not hold. */
+  if(vol->data != nullptr)
+  {
+    const std::size_t held = vol->data_size / 4;
+    const std::size_t m = std::min(n, held);
+    for(std::size_t v = 0; v < m; ++v)
+    {
+      bytes[v] = vol->data[v * 4 + 3];
+    }
+  }
+  for(std::size_t k = 0; k < planes.size(); ++k)
+  {
+    planes[k] = lines.data() + k * static_cast<std::size_t>(std::max(1, y));
+    for(std::size_t j = 0; j < static_cast<std::size_t>(std::max(1, y)); ++j)
+    {
+      planes[k][j] = bytes.data() + (k * static_cast<std::size_t>(std::max(1, y)) + j) *
+                                        static_cast<std::size_t>(std::max(1, x));
+    }
+  }
+  WlzIVertex3 size;
+  size.vtX = x;
+  size.vtY = y;
+  size.vtZ = z;
+  WlzIVertex3 origin;
+  origin.vtX = x / 2;
+  origin.vtY = y / 2;
+  origin.vtZ = z / 2;
+  WlzErrorNum err = WLZ_ERR_NONE;
+  WlzObject *obj = WlzFromUByteArray3D(size, planes.data(), origin, &err);
+  if(err != WLZ_ERR_NONE)
+  {
+    std::printf("WLZ ERROR!!  [VOLIOsave_WLZ()]\n");
+  }
+  FILE *fp = std::fopen("test.wlz", "wb");
+  if(fp == nullptr)
+  {
+    WlzFreeObj(obj);
+    volio_fatal("ERROR: Writting WLZ volume...  [VOLIOsave_WLZ()]\n");
+  }
+  const WlzErrorNum werr = WlzWriteObj(fp, obj);
+  const bool closed = (std::fclose(fp) == 0);
+  /* A file that could not be written in full is not kept quiet. */
+  if(obj != nullptr && (werr != WLZ_ERR_NONE || !closed))
+  {
+    std::printf("WLZ ERROR!!  [VOLIOsave_WLZ()]\n");
+  }
+  WlzFreeObj(obj);
 }

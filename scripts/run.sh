@@ -1,11 +1,34 @@
 #!/usr/bin/env bash
-# Builds the converter and runs it on a demo working folder.
+# Builds everything, makes a demo working folder build/demo whose IN/ holds
+# sample .wlz files written by the project's own writer, runs the converter
+# there and says where the PNG slices are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
 bash scripts/deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+GEN=()
+if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi
+cmake -S . -B build/release "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j"$(nproc)"
-if [ ! -x build/release/app/wlzconv ]; then
-  echo "Built the libraries; the converter itself is not built yet."
-  exit 0
+
+DEMO=$ROOT/build/demo
+rm -rf "$DEMO"
+mkdir -p "$DEMO/IN"
+"$ROOT/build/release/tools/wlz_make_samples" "$DEMO/IN"
+
+echo
+echo "== running wlzconv in $DEMO"
+status=0
+# Standard input is not a terminal, so the closing "pause" returns at once.
+(cd "$DEMO" && "$ROOT/build/release/app/wlzconv" </dev/null) || status=$?
+echo
+if [ "$status" -ne 0 ]; then
+  echo "wlzconv failed with exit status $status" >&2
+  exit "$status"
 fi
+echo "== PNG slices are in $DEMO/OUT/:"
+for d in "$DEMO"/OUT/*/; do
+  n=$(find "$d" -maxdepth 1 -name 'Slice*.png' | wc -l)
+  echo "   $d  ($n slices)"
+done
