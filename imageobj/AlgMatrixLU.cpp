@@ -49,13 +49,16 @@ AlgErrorNum AlgMatrixLUDecomp(double **a, int n, int *indx, double *evenOdd)
     return ALG_ERR_ARG;
   }
   const double eps = DBL_EPSILON;
-  /* A pivot whose size relative to its row is below this is rounding noise
-   * of an exactly singular matrix, not information. */
-  const double relEps = n * DBL_EPSILON;
+  /* A pivot no larger than the rounding error of the sum that formed it is
+   * noise left by an exactly singular matrix, not information.  The test is
+   * relative to the terms of that sum, so it does not depend on how rows or
+   * columns (a large translation, a small scale) are scaled. */
+  const double noise = n * DBL_EPSILON;
   int64_t nn;
   if(!WlzCheckedMul(n, n, &nn)) return ALG_ERR_ARG;
   int64_t nWork;
   if(!WlzCheckedAdd(nn, n, &nWork)) return ALG_ERR_ARG;
+  if(!WlzCheckedAdd(nWork, n, &nWork)) return ALG_ERR_ARG;
   double *work = (double *)AlgCalloc(nWork, sizeof(double));
   int *piv = (int *)AlgCalloc(n, sizeof(int));
   if(work == NULL || piv == NULL)
@@ -64,8 +67,9 @@ AlgErrorNum AlgMatrixLUDecomp(double **a, int n, int *indx, double *evenOdd)
     AlcMemFree(piv);
     return ALG_ERR_ALLOC;
   }
-  double *vv = work;    /* row scales */
-  double *w = work + n; /* the copy being decomposed, row by row */
+  double *vv = work;        /* row scales */
+  double *mag = work + n;   /* per row: the size of the terms of its sum */
+  double *w = work + 2 * n; /* the copy being decomposed, row by row */
   AlgErrorNum err = ALG_ERR_NONE;
   for(int i = 0; i < n; ++i)
   {
@@ -105,11 +109,15 @@ AlgErrorNum AlgMatrixLUDecomp(double **a, int n, int *indx, double *evenOdd)
     for(int i = j; i < n; ++i)
     {
       double sum = w[(size_t)i * n + j];
+      double size = fabs(sum);
       for(int k = 0; k < j; ++k)
       {
-        sum -= w[(size_t)i * n + k] * w[(size_t)k * n + j];
+        double term = w[(size_t)i * n + k] * w[(size_t)k * n + j];
+        sum -= term;
+        size += fabs(term);
       }
       w[(size_t)i * n + j] = sum;
+      mag[i] = size;
       double merit = vv[i] * fabs(sum);
       if(merit >= big) /* ties go to the later row */
       {
@@ -126,12 +134,13 @@ AlgErrorNum AlgMatrixLUDecomp(double **a, int n, int *indx, double *evenOdd)
         w[(size_t)j * n + k] = t;
       }
       vv[iMax] = vv[j];
+      mag[j] = mag[iMax];
       parity = -parity;
     }
     piv[j] = iMax;
     double pivot = w[(size_t)j * n + j];
     /* Written so that a NaN pivot is refused too. */
-    if(!(fabs(pivot) > eps) || !(big > relEps))
+    if(!(fabs(pivot) > eps) || !(fabs(pivot) > noise * mag[j]))
     {
       err = ALG_ERR_SINGULAR;
     }
