@@ -235,7 +235,7 @@ inline bool write_file(const std::string &path, const std::vector<std::uint8_t> 
   FILE *fp = std::fopen(path.c_str(), "wb");
   if(fp == nullptr)
     return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
   return (std::fclose(fp) == 0) && ok;
 }
 
