@@ -264,5 +264,12 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
 
 WlzErrorNum WlzWriteObj(FILE *fp, WlzObject *obj)
 {
-  return WlzFileWriteObj(fp, obj, 0);
+  WlzErrorNum errNum = WlzFileWriteObj(fp, obj, 0);
+  /* Buffered bytes that cannot be written would otherwise fail unseen when
+   * the caller closes the stream. */
+  if(errNum == WLZ_ERR_NONE && fp != NULL && fflush(fp) != 0)
+  {
+    errNum = WLZ_ERR_WRITE_INCOMPLETE;
+  }
+  return errNum;
 }

@@ -116,21 +116,21 @@ int WlzWriteInt(int value, FILE *fp)
 {
   unsigned char b[4];
   WlzFileSetU32(b, (uint32_t)value);
-  return (fwrite(b, 1, 4, fp) == 4) ? 4 : 0;
+  return WlzFilePutBytes(b, 4, fp) ? 4 : 0;
 }
 
 int WlzWriteFloat(float value, FILE *fp)
 {
   unsigned char b[4];
   WlzFileSetF32V(b, value);
-  return (fwrite(b, 1, 4, fp) == 4) ? 4 : 0;
+  return WlzFilePutBytes(b, 4, fp) ? 4 : 0;
 }
 
 int WlzWriteDouble(double value, FILE *fp)
 {
   unsigned char b[8];
   WlzFileSetF64(b, value);
-  return (fwrite(b, 1, 8, fp) == 8) ? 8 : 0;
+  return WlzFilePutBytes(b, 8, fp) ? 8 : 0;
 }
 
 int WlzFileEncSize(WlzFileEnc enc)
@@ -209,14 +209,16 @@ int WlzFileSetBinary(FILE *fp)
 #endif
 }
 
+/* The error indicator is tested too: a stream may report a partly failed
+ * write as complete and only mark the failure there. */
 int WlzFilePutByte(int value, FILE *fp)
 {
-  return fputc(value & 0xff, fp) != EOF;
+  return fputc(value & 0xff, fp) != EOF && !ferror(fp);
 }
 
 int WlzFilePutBytes(const void *buf, size_t n, FILE *fp)
 {
-  return n == 0 || fwrite(buf, 1, n, fp) == n;
+  return (n == 0 || fwrite(buf, 1, n, fp) == n) && !ferror(fp);
 }
 
 /* Decodes k values of encoding enc from b into element off.. of dst. */
