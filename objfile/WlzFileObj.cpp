@@ -93,6 +93,10 @@ static WlzObject *WlzFileReadTrans(FILE *fp, int depth, WlzErrorNum *dstErr)
   if(dom.t)
   {
     inner = WlzFileReadObj(fp, depth + 1, &errNum);
+    if(errNum == WLZ_ERR_READ_EOF)
+    {
+      errNum = WLZ_ERR_READ_INCOMPLETE; /* the end came inside this record */
+    }
     if(inner != NULL && errNum != WLZ_ERR_NONE)
     {
       /* An inner 3D object that comes back with an error leaves the stream
