@@ -1,0 +1,67 @@
+// libFuzzer target for the object-file reader.  Whatever it reads is also
+// written: an object read without error must write without error, and its
+// file must then read and write back to the same bytes.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "WlzFile.h"
+
+namespace {
+
+struct Out
+{
+  char *buf = nullptr;
+  size_t size = 0;
+};
+
+// Writes obj to memory; the error of the write.
+WlzErrorNum Write(WlzObject *obj, Out *out)
+{
+  FILE *fp = open_memstream(&out->buf, &out->size);
+  if(fp == nullptr) return WLZ_ERR_UNSPECIFIED;
+  WlzErrorNum err = WlzWriteObj(fp, obj);
+  fclose(fp);
+  return err;
+}
+
+WlzObject *Read(const void *data, size_t size, WlzErrorNum *err)
+{
+  FILE *fp = fmemopen(const_cast<void *>(data), size, "rb");
+  if(fp == nullptr)
+  {
+    *err = WLZ_ERR_UNSPECIFIED;
+    return nullptr;
+  }
+  WlzObject *obj = WlzReadObj(fp, err);
+  fclose(fp);
+  return obj;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  if(size == 0) return 0;  // a memory stream cannot be empty
+  WlzErrorNum err;
+  WlzObject *obj = Read(data, size, &err);
+  if(obj == nullptr) return 0;
+  Out first;
+  WlzErrorNum werr = Write(obj, &first);
+  if(err == WLZ_ERR_NONE)
+  {
+    if(werr != WLZ_ERR_NONE) abort();
+    WlzObject *again = Read(first.buf, first.size, &err);
+    if(again == nullptr || err != WLZ_ERR_NONE) abort();
+    Out second;
+    if(Write(again, &second) != WLZ_ERR_NONE || second.size != first.size ||
+       std::memcmp(first.buf, second.buf, first.size) != 0)
+      abort();
+    free(second.buf);
+    WlzFreeObj(again);
+  }
+  free(first.buf);
+  WlzFreeObj(obj);
+  return 0;
+}
