@@ -181,6 +181,12 @@ AlgErrorNum AlgMatrixLUBackSub(double **a, int n, int *indx, double *b)
     if(indx[i] < 0 || indx[i] >= n) return ALG_ERR_ARG;
   }
   const double eps = DBL_EPSILON;
+  /* A factor no decomposition here would have produced: dividing by its
+   * zero diagonal would hand back infinities as a solution. */
+  for(int i = 0; i < n; ++i)
+  {
+    if(!(fabs(a[i][i]) > eps)) return ALG_ERR_SINGULAR;
+  }
   int first = -1; /* first significant position of b, once known */
   for(int i = 0; i < n; ++i)
   {

@@ -350,6 +350,10 @@ TEST(AlgMatrixLU, ArgumentErrors)
   // A permutation pointing outside the matrix would write beyond b.
   int badIndx[2] = {5, 1};
   EXPECT_EQ(AlgMatrixLUBackSub(m.ptr(), 2, badIndx, b), ALG_ERR_ARG);
+  // So would a zero on the diagonal of a factor given by the caller.
+  Matrix zeroDiag(2, {1, 2, 3, 0});
+  EXPECT_EQ(AlgMatrixLUBackSub(zeroDiag.ptr(), 2, indx, b), ALG_ERR_SINGULAR);
+  EXPECT_EQ(b[0], 1.0);
   EXPECT_EQ(AlgMatrixLUSolve(m.ptr(), 2, b, 0), ALG_ERR_ARG);
   EXPECT_EQ(AlgMatrixLUSolve(m.ptr(), 2, nullptr, 1), ALG_ERR_ARG);
   EXPECT_EQ(AlgMatrixLUInvert(nullptr, 2), ALG_ERR_ARG);
