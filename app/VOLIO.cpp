@@ -626,8 +626,8 @@ void VolumeIO::load_WLZ(QString name, int)
   if(!vol->allocate())
   {
     WlzFreeObj(obj);
-    std::printf("ERROR: Not enough memory for a volume of x: %d, y: %d, z: %d  [VOLIOload_WLZ()]\n",
-                x, y, z);
+    std::printf("ERROR: Volume of x: %d, y: %d, z: %d too large for memory in %s  [VOLIOload_WLZ()]\n",
+                x, y, z, path.constData());
     volio_fatal("");
   }
 

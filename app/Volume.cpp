@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 Volume::Volume()
   : type(-1), res_x(1), res_y(1), res_z(1), x(1), y(1), z(1),
@@ -47,10 +48,24 @@ std::size_t Volume::voxel_count() const
   return static_cast<std::size_t>(n);
 }
 
+/* More than the machine's memory cannot be held: refuse it rather than let
+ * an overcommitted allocation fail later, page by page, while it is filled. */
+static std::size_t physical_memory()
+{
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long size = sysconf(_SC_PAGE_SIZE);
+  if(pages <= 0 || size <= 0)
+  {
+    return SIZE_MAX;
+  }
+  const std::uint64_t total = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
+  return (total > SIZE_MAX) ? SIZE_MAX : static_cast<std::size_t>(total);
+}
+
 bool Volume::allocate_bytes(std::size_t n)
 {
   release();
-  if(n == SIZE_MAX)
+  if(n == SIZE_MAX || n > physical_memory())
   {
     return false;
   }

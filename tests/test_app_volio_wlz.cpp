@@ -256,7 +256,16 @@ TEST_F(WlzLoad, FatalErrors)
   Values rgba;
   rgba.type = RGBA;
   rgba.value = [](int, int, int) { return 0x01020304; };
+  // A box of 2^31 - 1 lines and columns whose only plane is empty.
+  Object3D huge;
+  huge.lastLine = 2147483646;
+  huge.lastCol = 2147483646;
+  huge.planes.resize(1);
+  huge.planes[0].present = false;
   const Case cases[] = {
+    {"too large", object3D(huge),
+     "\\(memory: .*MB, x: 2147483647, y: 2147483647, z: 1\\)\nERROR: Volume of x: 2147483647, y: 2147483647, z: 1 "
+     "too large for memory in .*"},
     {"no object", {0}, "WLZ ERROR!!  \\[VOLIOload_WLZ\\(\\)\\]\nERROR: No WLZ object read from .*"},
     {"empty object", {127}, "ERROR: WLZ object without a valid bounding box in .*"},
     {"no values", object3D(noValues), "ERROR: WLZ object without grey values in .*"},
