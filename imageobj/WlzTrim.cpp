@@ -82,6 +82,15 @@ WlzErrorNum WlzIntervalDomainTrim(WlzIntervalDomain *idom)
   {
     return err;
   }
+  /* The column origin moves to the leftmost interval: the shift must leave
+   * every column and every interval end in range. */
+  const int64_t newFirst = (int64_t)idom->firstCol + minLeft;
+  const int64_t newLast = newFirst + ((int64_t)maxRight - minLeft);
+  if(any && (newFirst < INT_MIN || newLast > INT_MAX ||
+             (int64_t)maxRight - minLeft > INT_MAX))
+  {
+    return WLZ_ERR_INTERVAL_DATA;
+  }
   /* Drop empty lines at the start (the records stay in the allocation and
    * are no longer visited). */
   while(idom->firstLine < idom->lastLine &&
@@ -99,15 +108,7 @@ WlzErrorNum WlzIntervalDomainTrim(WlzIntervalDomain *idom)
   {
     --(idom->lastLine);
   }
-  /* Move the column origin to the leftmost interval; the shift must leave
-   * every column and every interval end in range. */
-  int64_t newFirst = (int64_t)idom->firstCol + minLeft;
-  int64_t newLast = newFirst + ((int64_t)maxRight - minLeft);
-  if(newFirst < INT_MIN || newLast > INT_MAX ||
-     (int64_t)maxRight - minLeft > INT_MAX)
-  {
-    return WLZ_ERR_INTERVAL_DATA;
-  }
+  /* Move the column origin to the leftmost interval. */
   const int64_t kept = (int64_t)idom->lastLine - idom->firstLine + 1;
   for(int64_t l = 0; l < kept; ++l)
   {
