@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,10 +16,31 @@ namespace
 {
 using Faces = std::vector<std::vector<int>>;
 
+// Every file a test makes, removed when the program ends.
+std::vector<std::string> &made_files()
+{
+  static std::vector<std::string> files;
+  return files;
+}
+
+struct RemoveMadeFiles : testing::Environment
+{
+  void TearDown() override
+  {
+    for(const std::string &f : made_files())
+    {
+      std::remove(f.c_str());
+    }
+  }
+};
+const testing::Environment *const remove_made_files = testing::AddGlobalTestEnvironment(new RemoveMadeFiles);
+
 std::string temp_path(const std::string &name)
 {
   const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-  return testing::TempDir() + "meshfiles_" + std::to_string(getpid()) + "_" + info->name() + "_" + name;
+  const std::string path = testing::TempDir() + "meshfiles_" + std::to_string(getpid()) + "_" + info->name() + "_" + name;
+  made_files().push_back(path);
+  return path;
 }
 
 std::string write_file(const std::string &name, const std::string &text)
@@ -322,6 +344,72 @@ TEST(MeshFiles, WritersRefuseEmptyMeshesAndUncreatableFiles)
     EXPECT_EQ(out.find("done"), std::string::npos);
     EXPECT_EQ(out.find("%"), std::string::npos);
   }
+}
+
+TEST(MeshFiles, ScrambledFilesGiveALinkedMeshOrLeaveItAlone)
+{
+  // Well-formed lines of both formats mixed with broken ones: random tags,
+  // fields, separators, lengths and a last line without its line end.
+  const std::vector<std::string> good = {"v 0 0 0", "v 1 0 0", "v 0 1 0", "v 1 1 1", "vn 0 0 1", "vt 0.5 1",
+                                         "n 0 0 1", "c 1 0 0", "t 0 1", "f 1 2 3", "f 3/1/1 1/2/2 2/3/3",
+                                         "f 1//1 2//2 4//3", "f 2/1/ 3/3/ 1/2/", "f 1// 2// 3//", "f 0 1 2",
+                                         "f 2 1 0 3"};
+  const std::vector<std::string> tags = {"v ", "vn ", "vt ", "f ", "n ", "c ", "t ", "# ", "v", "f"};
+  const std::vector<std::string> numbers = {"0", "1", "2", "-1", "0x1", "010", "4294967297", "1e39", "nan", "-0.5"};
+  const std::vector<std::string> after = {"", "", "/", "//", "/2/", "/1", "x"};
+  std::mt19937 rng(20261216);
+  auto any = [&rng](const std::vector<std::string> &from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+  };
+  auto below = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  int with_faces = 0;
+  for(int round = 0; round < 400; ++round)
+  {
+    std::string text;
+    for(int line = below(16); line > 0; --line)
+    {
+      if(below(4))
+      {
+        text += any(good);
+      }
+      else
+      {
+        text += any(tags);
+        for(int field = below(5); field > 0; --field)
+        {
+          text += any(numbers) + any(after) + (below(8) ? " " : std::string(static_cast<std::size_t>(below(90)), ' '));
+        }
+      }
+      if(below(20) || line > 1)
+      {
+        text += "\n";
+      }
+    }
+    const std::string path = write_file("scrambled", text);
+    for(bool obj : {true, false})
+    {
+      SCOPED_TRACE(testing::Message() << "round " << round << (obj ? " OBJ" : " text"));
+      Mesh m = sentinel();
+      if(!load(m, path, obj))
+      {
+        expect_sentinel(m);
+        continue;
+      }
+      ASSERT_EQ(static_cast<int>(m.vertices.size()), m.nv);
+      with_faces += m.nf > 0 ? 1 : 0;
+      for(const Triangle &t : m.faces)
+      {
+        for(int k = 0; k < 3; ++k)
+        {
+          ASSERT_GE(t.idx[k], 0);
+          ASSERT_LT(t.idx[k], m.nv);
+          ASSERT_EQ(t.v[k], &m.vertices[static_cast<std::size_t>(t.idx[k])]);
+        }
+      }
+    }
+  }
+  // The mix must reach the face paths, not only the refusals.
+  EXPECT_GT(with_faces, 20);
 }
 
 TEST(MeshFilesDeathTest, ReadersEndTheProcessWhenTheFileCannotBeOpened)
