@@ -201,10 +201,12 @@ TEST_F(Convert, SeveralFilesInNameOrderIgnoringCaseEachInItsOwnFolder)
 {
   make_in();
   // Names that the replacements on whole paths used to send into one folder
-  // or keep their extension: a_wlz/a, MAIN/MAOUT, and a mixed-case x.Wlz.
-  const char *names[] = {"b.wlz", "A.WLZ", "c.wlz", "a_wlz.wlz", "MAOUT.wlz", "MAIN.wlz", "x.Wlz"};
+  // (d_wlz and d, MAIN and MAOUT) or that kept their extension (x.Wlz).
+  const char *names[] = {"b.wlz", "A.WLZ", "c.wlz", "d_wlz.wlz", "d.wlz", "MAOUT.wlz", "MAIN.wlz", "x.Wlz"};
+  const char *folders[] = {"b", "A", "c", "d_wlz", "d", "MAOUT", "MAIN", "x"};
+  const int count = 8;
   std::vector<Object3D> objs;
-  for(int n = 0; n < 7; ++n)
+  for(int n = 0; n < count; ++n)
   {
     Object3D o = holed(n * 40);
     o.firstPlane = n;  // a different box per file, too
@@ -213,18 +215,19 @@ TEST_F(Convert, SeveralFilesInNameOrderIgnoringCaseEachInItsOwnFolder)
   }
   const Result r = run_in(work);
   EXPECT_EQ(r.status, 0);
-  const int order[] = {1, 3, 0, 2, 5, 4, 6};  // A.WLZ a_wlz.wlz b.wlz c.wlz MAIN MAOUT x.Wlz
-  std::string want = found(7);
-  for(int n = 0; n < 7; ++n)
-    want += file_transcript(std::string("IN/") + names[order[n]], n + 1, 7, 10, 5, 2);
+  const int order[] = {1, 0, 2, 4, 3, 6, 5, 7};  // A b c d d_wlz MAIN MAOUT x
+  std::string want = found(count);
+  for(int n = 0; n < count; ++n)
+    want += file_transcript(std::string("IN/") + names[order[n]], n + 1, count, 10, 5, 2);
   EXPECT_EQ(r.out, want + finished());
   QStringList made = files("OUT");
   made.sort();
-  QStringList folderNames({"A", "MAIN", "MAOUT", "a_wlz", "b", "c", "x"});
-  folderNames.sort();
-  EXPECT_EQ(made, folderNames);
-  const char *folders[] = {"b", "A", "c", "a_wlz", "MAOUT", "MAIN", "x"};
-  for(int n = 0; n < 7; ++n)
+  QStringList expected;
+  for(const char *f : folders)
+    expected << f;
+  expected.sort();
+  EXPECT_EQ(made, expected);
+  for(int n = 0; n < count; ++n)
     check_slices(folders[n], 10, 0, n, 10, 5, 2, expect_of(objs[static_cast<std::size_t>(n)]));
 }
 
