@@ -35,56 +35,6 @@ static WlzErrorNum WlzFileCheckIntervals(const WlzInterval *itv, int n,
   return WLZ_ERR_NONE;
 }
 
-/* Drops empty lines at both ends and moves the column origin to the
- * leftmost interval, so that a domain read back has tight bounds.  Intervals
- * have been checked, so a line's first interval holds its smallest left. */
-static WlzErrorNum WlzFileTrimIntervalDomain(WlzIntervalDomain *idom)
-{
-  while(idom->firstLine < idom->lastLine &&
-        idom->intervalLines[0].nIntervals == 0)
-  {
-    ++(idom->intervalLines);
-    ++(idom->firstLine);
-  }
-  if(idom->intervalLines[0].nIntervals == 0)
-  {
-    return WLZ_ERR_EOO;
-  }
-  while(idom->intervalLines[idom->lastLine - idom->firstLine].nIntervals == 0)
-  {
-    --(idom->lastLine);
-  }
-  int nLines = idom->lastLine - idom->firstLine + 1;
-  int m = idom->intervalLines[0].intervals[0].left;
-  for(int l = 0; l < nLines; ++l)
-  {
-    const WlzIntervalLine *il = idom->intervalLines + l;
-    if(il->nIntervals > 0 && il->intervals[0].left < m)
-    {
-      m = il->intervals[0].left;
-    }
-  }
-  int maxRight = 0;
-  for(int l = 0; l < nLines; ++l)
-  {
-    WlzIntervalLine *il = idom->intervalLines + l;
-    for(int j = 0; j < il->nIntervals; ++j)
-    {
-      il->intervals[j].left -= m;
-      il->intervals[j].right -= m;
-    }
-    if(il->nIntervals > 0 && il->intervals[il->nIntervals - 1].right > maxRight)
-    {
-      maxRight = il->intervals[il->nIntervals - 1].right;
-    }
-  }
-  /* The checked intervals lie within the original columns, so these sums
-   * stay within them too. */
-  idom->firstCol += m;
-  idom->lastCol = idom->firstCol + maxRight;
-  return WLZ_ERR_NONE;
-}
-
 WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
@@ -202,7 +152,8 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
       }
       if(errNum == WLZ_ERR_NONE)
       {
-        errNum = WlzFileTrimIntervalDomain(idom);
+        /* Tight bounds, whatever the file stated. */
+        errNum = WlzIntervalDomainTrim(idom);
       }
       if(errNum != WLZ_ERR_NONE)
       {
