@@ -514,8 +514,10 @@ static inline void WlzGreyValueSetBackground(WlzGreyValueWSp *wsp)
   wsp->bgFlag = 1;
 }
 
-int WlzGreyValueLocate2D(WlzGreyValueWSp *wsp, int line, int col,
-                         WlzGreyP *dstBase, int64_t *dstOff)
+/* The lookup steps are inlined into WlzGreyValueGet: it runs once per
+ * voxel of the volume import.  The public entries below wrap them. */
+static inline int WlzGreyValueLocate(WlzGreyValueWSp *wsp, int line, int col,
+                                     WlzGreyP *dstBase, int64_t *dstOff)
 {
   switch(wsp->tableKind)
   {
@@ -559,7 +561,8 @@ int WlzGreyValueLocate2D(WlzGreyValueWSp *wsp, int line, int col,
   }
 }
 
-void WlzGreyValueReadPixel(WlzGreyValueWSp *wsp, WlzGreyP base, int64_t off)
+static inline void WlzGreyValueRead(WlzGreyValueWSp *wsp, WlzGreyP base,
+                                    int64_t off)
 {
   switch(wsp->greyType)
   {
@@ -593,7 +596,8 @@ void WlzGreyValueReadPixel(WlzGreyValueWSp *wsp, WlzGreyP base, int64_t off)
   }
 }
 
-void WlzGreyValueGet2D(WlzGreyValueWSp *wsp, int line, int col)
+static inline void WlzGreyValueLookup2D(WlzGreyValueWSp *wsp, int line,
+                                        int col)
 {
   wsp->bgFlag = 0;
   const WlzIntervalDomain *dom = wsp->curDomain.i;
@@ -623,9 +627,9 @@ void WlzGreyValueGet2D(WlzGreyValueWSp *wsp, int line, int col)
   }
   WlzGreyP base;
   int64_t off;
-  if(WlzGreyValueLocate2D(wsp, line, col, &base, &off))
+  if(WlzGreyValueLocate(wsp, line, col, &base, &off))
   {
-    WlzGreyValueReadPixel(wsp, base, off);
+    WlzGreyValueRead(wsp, base, off);
   }
   else
   {
@@ -633,7 +637,8 @@ void WlzGreyValueGet2D(WlzGreyValueWSp *wsp, int line, int col)
   }
 }
 
-void WlzGreyValueGet3D(WlzGreyValueWSp *wsp, int plane, int line, int col)
+static inline void WlzGreyValueLookup3D(WlzGreyValueWSp *wsp, int plane,
+                                        int line, int col)
 {
   const WlzPlaneDomain *pd = wsp->domain.p;
   if(plane != wsp->curPlane)
@@ -657,7 +662,28 @@ void WlzGreyValueGet3D(WlzGreyValueWSp *wsp, int plane, int line, int col)
     wsp->curValues = vv->planeValues[(int64_t)plane - vv->firstPlane];
     wsp->tableKind = kind;
   }
-  WlzGreyValueGet2D(wsp, line, col);
+  WlzGreyValueLookup2D(wsp, line, col);
+}
+
+int WlzGreyValueLocate2D(WlzGreyValueWSp *wsp, int line, int col,
+                         WlzGreyP *dstBase, int64_t *dstOff)
+{
+  return WlzGreyValueLocate(wsp, line, col, dstBase, dstOff);
+}
+
+void WlzGreyValueReadPixel(WlzGreyValueWSp *wsp, WlzGreyP base, int64_t off)
+{
+  WlzGreyValueRead(wsp, base, off);
+}
+
+void WlzGreyValueGet2D(WlzGreyValueWSp *wsp, int line, int col)
+{
+  WlzGreyValueLookup2D(wsp, line, col);
+}
+
+void WlzGreyValueGet3D(WlzGreyValueWSp *wsp, int plane, int line, int col)
+{
+  WlzGreyValueLookup3D(wsp, plane, line, col);
 }
 
 void WlzGreyValueGet(WlzGreyValueWSp *wsp, double plane, double line,
@@ -698,12 +724,12 @@ void WlzGreyValueGet(WlzGreyValueWSp *wsp, double plane, double line,
     }
     return;
   }
-  if(wsp->objType == WLZ_2D_DOMAINOBJ)
+  if(wsp->objType == WLZ_3D_DOMAINOBJ)
   {
-    WlzGreyValueGet2D(wsp, l, c);
+    WlzGreyValueLookup3D(wsp, p, l, c);
   }
-  else if(wsp->objType == WLZ_3D_DOMAINOBJ)
+  else if(wsp->objType == WLZ_2D_DOMAINOBJ)
   {
-    WlzGreyValueGet3D(wsp, p, l, c);
+    WlzGreyValueLookup2D(wsp, l, c);
   }
 }
