@@ -17,6 +17,7 @@
 #include <iostream>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,8 +39,7 @@ bool run_ordered(int n, int threads, Task task, Done done)
     return true;
   }
   threads = std::max(1, std::min(threads, n));
-  if(threads == 1)
-  {
+  auto sequential = [&]() -> bool {
     for(int t = 0; t < n; ++t)
     {
       if(!done(t, task(0, t)))
@@ -48,36 +48,54 @@ bool run_ordered(int n, int threads, Task task, Done done)
       }
     }
     return true;
+  };
+  if(threads == 1)
+  {
+    return sequential();
   }
   std::vector<unsigned char> status(static_cast<std::size_t>(n), 0);
   std::mutex lock;
   std::condition_variable changed;
   std::atomic<int> next(0);
   std::atomic<bool> stop(false);
+  auto worker = [&](int w) {
+    for(;;)
+    {
+      if(stop.load())
+      {
+        return;
+      }
+      const int t = next.fetch_add(1);
+      if(t >= n)
+      {
+        return;
+      }
+      const bool ok = task(w, t);
+      {
+        std::lock_guard<std::mutex> g(lock);
+        status[static_cast<std::size_t>(t)] = ok ? 1 : 2;
+      }
+      changed.notify_all();
+    }
+  };
   std::vector<std::thread> pool;
   pool.reserve(static_cast<std::size_t>(threads));
   for(int w = 0; w < threads; ++w)
   {
-    pool.emplace_back([&, w]() {
-      for(;;)
-      {
-        if(stop.load())
-        {
-          return;
-        }
-        const int t = next.fetch_add(1);
-        if(t >= n)
-        {
-          return;
-        }
-        const bool ok = task(w, t);
-        {
-          std::lock_guard<std::mutex> g(lock);
-          status[static_cast<std::size_t>(t)] = ok ? 1 : 2;
-        }
-        changed.notify_all();
-      }
-    });
+    /* The system may refuse a thread: fewer threads only means fewer hands,
+     * and with none at all the work is done here. */
+    try
+    {
+      pool.emplace_back(worker, w);
+    }
+    catch(const std::system_error &)
+    {
+      break;
+    }
+  }
+  if(pool.empty())
+  {
+    return sequential();
   }
   bool all = true;
   for(int t = 0; t < n; ++t)
