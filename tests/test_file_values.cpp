@@ -1,0 +1,366 @@
+// Grey-value records of 2D objects and voxel-value records of 3D objects.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "WlzFilePrivate.h"
+#include "WlzFileTestUtil.h"
+
+using wlzft::B;
+using wlzft::Bytes;
+using wlzft::ReadStream;
+using wlzft::WriteStream;
+
+namespace {
+
+Bytes GreyBytes(WlzObject *obj, WlzErrorNum *err)
+{
+  WriteStream w;
+  *err = WlzWriteGreyValues(w.fp, obj);
+  return w.data;
+}
+
+// Reads a grey-value record into a 2D object over a copy of obj's domain.
+WlzObject *ReadGreyInto(WlzIntervalDomain *idom, const Bytes &b, WlzErrorNum *err)
+{
+  WlzDomain dom;
+  WlzValues none;
+  dom.i = idom;
+  none.core = nullptr;
+  WlzObject *obj = WlzObjNew(WLZ_2D_DOMAINOBJ, dom, none, nullptr, nullptr, nullptr);
+  ReadStream r(b);
+  *err = WlzReadGreyValues(r.fp, obj);
+  return obj;
+}
+
+TEST(FileGreyValues, RectangleOfBytes)
+{
+  WlzObject *o = wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 2);
+  WlzErrorNum err;
+  Bytes b = GreyBytes(o, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  B expect;
+  expect.u8(3).u8(3).i32(0);
+  for(int l = 0; l < 2; ++l)
+    for(int k = 0; k < 3; ++k) expect.u8(static_cast<int>(wlzft::DefaultValue(l, k)));
+  EXPECT_EQ(b, expect.b);
+  WlzObject *r = ReadGreyInto(o->domain.i, b, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_EQ(WlzGreyTableTypeToKind(r->values.core->type, nullptr), WLZ_GREY_TAB_RECT);
+  EXPECT_EQ(wlzft::DiffObj(o, r), "");
+  WlzFreeObj(r);
+  WlzFreeObj(o);
+}
+
+// The writer narrows INT and SHORT values to the smallest packing that
+// holds their range; every packing reads back to the same values.
+TEST(FileGreyValues, PackingFollowsTheRange)
+{
+  struct Case
+  {
+    WlzGreyType type;
+    wlzft::ValueFn fn;
+    int packing;
+  } cases[] = {
+      {WLZ_GREY_INT, [](int l, int k) { return l * 100.0 + k * 27.0; }, 3},
+      {WLZ_GREY_INT, [](int l, int k) { return l * 105.0 + k - 5.0; }, 2},
+      {WLZ_GREY_INT, [](int l, int k) { return 32768.0 * l + k; }, 1},
+      {WLZ_GREY_INT, [](int l, int k) { return -40000.0 * l + k; }, 1},
+      {WLZ_GREY_INT, [](int l, int k) { return (l + k) % 2 ? 32767.0 : -32768.0; }, 2},
+      {WLZ_GREY_SHORT, [](int l, int k) { return l * 100.0 + k * 27.0; }, 3},
+      {WLZ_GREY_SHORT, [](int l, int k) { return l * 256.0 - k; }, 2},
+      {WLZ_GREY_UBYTE, wlzft::DefaultValue, 3},
+      {WLZ_GREY_FLOAT, wlzft::DefaultValue, 4},
+      {WLZ_GREY_DOUBLE, wlzft::DefaultValue, 5},
+      {WLZ_GREY_RGBA, wlzft::DefaultValue, 7},
+  };
+  for(const Case &c : cases)
+  {
+    for(bool rect : {true, false})
+    {
+      WlzObject *o = rect ? wlzft::MakeRect2D(c.type, 0, 1, 0, 1, c.fn, 3)
+                          : wlzft::MakeIntvl2D(c.type, 0, 0, 3, {{{0, 1}}, {{2, 3}}}, c.fn, 3);
+      WlzErrorNum err;
+      Bytes b = wlzft::WriteBytes(o, &err);
+      ASSERT_EQ(err, WLZ_ERR_NONE);
+      size_t at = rect ? 19 : 19 + 8 + 16;
+      EXPECT_EQ(b[at], c.packing) << c.type << " " << rect;
+      WlzObject *r = wlzft::ReadBytes(b, &err);
+      EXPECT_EQ(err, WLZ_ERR_NONE);
+      EXPECT_EQ(wlzft::DiffObj(o, r), "") << c.type << " " << rect;
+      EXPECT_TRUE(wlzft::PixelEqual(r->values.v->background, wlzft::Pixel(c.type, 3)));
+      WlzFreeObj(r);
+      WlzFreeObj(o);
+    }
+  }
+}
+
+TEST(FileGreyValues, EmptyDomainHasADefinedPacking)
+{
+  WlzObject *o = wlzft::MakeIntvl2D(WLZ_GREY_INT, 0, 0, 3, {{}, {}});
+  WlzErrorNum err;
+  EXPECT_EQ(GreyBytes(o, &err), B().u8(1).u8(3).i32(0).b);
+  EXPECT_EQ(err, WLZ_ERR_NONE);
+  WlzFreeObj(o);
+}
+
+TEST(FileGreyValues, PackingsTheTypeDoesNotHave)
+{
+  struct Case { int type, packing; WlzErrorNum err; } cases[] = {
+      {WLZ_GREY_INT, 0, WLZ_ERR_GREY_DATA},   {WLZ_GREY_INT, 4, WLZ_ERR_GREY_DATA},
+      {WLZ_GREY_INT, 9, WLZ_ERR_GREY_DATA},   {WLZ_GREY_SHORT, 1, WLZ_ERR_GREY_DATA},
+      {WLZ_GREY_SHORT, 4, WLZ_ERR_GREY_DATA}, {WLZ_GREY_UBYTE, 0x55, WLZ_ERR_NONE},
+      {WLZ_GREY_DOUBLE, 3, WLZ_ERR_NONE},     {6, 3, WLZ_ERR_GREY_TYPE},
+  };
+  for(const Case &c : cases)
+  {
+    for(int domType : {WLZ_INTERVALDOMAIN_INTVL, WLZ_INTERVALDOMAIN_RECT})
+    {
+      WlzIntervalDomain *idom =
+          (domType == WLZ_INTERVALDOMAIN_RECT)
+              ? WlzIntervalDomainNew(WLZ_INTERVALDOMAIN_RECT, 0, 0, 0, 0, nullptr)
+              : wlzft::MakeIntvlDomain(0, 0, 0, {{{0, 0}}});
+      Bytes b = B().u8(c.type).u8(c.packing).i32(0).raw(Bytes(8, 0)).b;
+      if(c.type == WLZ_GREY_DOUBLE) b = B().u8(c.type).u8(c.packing).f64(0).f64(1.5).b;
+      WlzErrorNum err;
+      WlzObject *o = ReadGreyInto(idom, b, &err);
+      EXPECT_EQ(err, c.err) << c.type << " packing " << c.packing;
+      EXPECT_EQ(o->values.core == nullptr, c.err != WLZ_ERR_NONE);
+      WlzFreeObj(o);
+    }
+  }
+}
+
+// Columns between the intervals of a line hold the fill byte: the low byte
+// of the background, of its integer part for floating types.
+TEST(FileGreyValues, RaggedGapsHoldTheFill)
+{
+  WlzIntervalDomain *idom = wlzft::MakeIntvlDomain(0, 0, 5, {{{0, 1}, {4, 5}}});
+  WlzErrorNum err;
+  WlzObject *o = ReadGreyInto(
+      idom, B().u8(WLZ_GREY_UBYTE).u8(3).i32(7).raw({1, 2, 3, 4}).b, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  const WlzValueLine &vl = o->values.v->valueLines[0];
+  EXPECT_EQ(vl.firstCol, 0);
+  EXPECT_EQ(vl.lastCol, 5);
+  EXPECT_EQ(Bytes(vl.values.ubp, vl.values.ubp + 6), (Bytes{1, 2, 7, 7, 3, 4}));
+  WlzFreeObj(o);
+
+  struct Case { float bg; unsigned char fill; } cases[] = {{2.75f, 0x02}, {-1.5f, 0xFF}, {1e30f, 0}};
+  for(const Case &c : cases)
+  {
+    WlzIntervalDomain *fdom = wlzft::MakeIntvlDomain(0, 0, 2, {{{0, 0}, {2, 2}}});
+    WriteStream w;
+    WlzWriteFloat(c.bg, w.fp);
+    WlzWriteFloat(5.0f, w.fp);
+    WlzWriteFloat(6.0f, w.fp);
+    WlzObject *f = ReadGreyInto(fdom, B().u8(WLZ_GREY_FLOAT).u8(4).raw(w.data).b, &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    const unsigned char *gap = reinterpret_cast<const unsigned char *>(
+        f->values.v->valueLines[0].values.flp + 1);
+    EXPECT_EQ(Bytes(gap, gap + 4), Bytes(4, c.fill)) << c.bg;
+    EXPECT_EQ(f->values.v->valueLines[0].values.flp[2], 6.0f);
+    WlzFreeObj(f);
+  }
+}
+
+TEST(FileGreyValues, CutValuesLeaveNoTable)
+{
+  const WlzGreyType types[] = {WLZ_GREY_INT, WLZ_GREY_SHORT, WLZ_GREY_UBYTE,
+                               WLZ_GREY_FLOAT, WLZ_GREY_DOUBLE, WLZ_GREY_RGBA};
+  for(WlzGreyType t : types)
+  {
+    for(bool rect : {true, false})
+    {
+      WlzObject *o = rect ? wlzft::MakeRect2D(t, 0, 2, 0, 2)
+                          : wlzft::MakeIntvl2D(t, 0, 0, 4, {{{0, 1}, {3, 4}}, {{2, 2}}});
+      WlzErrorNum err;
+      Bytes b = GreyBytes(o, &err);
+      b.pop_back();
+      WlzObject *r = ReadGreyInto(o->domain.i, b, &err);
+      EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE) << t << " " << rect;
+      EXPECT_EQ(r->values.core, nullptr);
+      WlzFreeObj(r);
+      WlzFreeObj(o);
+    }
+  }
+}
+
+// A few bytes that describe a large table are refused before the table is
+// allocated.
+TEST(FileGreyValues, HostileSizes)
+{
+  WlzErrorNum err;
+  WlzIntervalDomain *big = WlzIntervalDomainNew(WLZ_INTERVALDOMAIN_RECT, 0, 99999, 0, 99999, nullptr);
+  WlzObject *o = ReadGreyInto(big, B().u8(WLZ_GREY_DOUBLE).u8(5).f64(0).f64(1).b, &err);
+  EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE);
+  EXPECT_EQ(o->values.core, nullptr);
+  WlzFreeObj(o);
+  // Two pixels a quarter of a billion columns apart: the gap is not paid for
+  // by the file.
+  WlzIntervalDomain *gap = wlzft::MakeIntvlDomain(0, 0, 1 << 28, {{{0, 0}, {1 << 28, 1 << 28}}});
+  o = ReadGreyInto(gap, B().u8(WLZ_GREY_INT).u8(1).i32(0).i32(1).i32(2).b, &err);
+  EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);
+  EXPECT_EQ(o->values.core, nullptr);
+  WlzFreeObj(o);
+}
+
+TEST(FileGreyValues, WriteErrors)
+{
+  WlzObject *o = wlzft::MakeRect2D(WLZ_GREY_SHORT, 0, 2, 0, 2);
+  {
+    WriteStream w(4);
+    EXPECT_EQ(WlzWriteGreyValues(w.fp, o), WLZ_ERR_WRITE_INCOMPLETE);
+  }
+  // A table narrower than its domain is refused before anything is written.
+  o->values.r->width = 2;
+  WriteStream w;
+  EXPECT_EQ(WlzWriteGreyValues(w.fp, o), WLZ_ERR_VALUES_DATA);
+  EXPECT_TRUE(w.data.empty());
+  o->values.r->width = 3;
+  // So is a table without a grey type.
+  o->values.core->type = 26;
+  EXPECT_EQ(WlzWriteGreyValues(w.fp, o), WLZ_ERR_GREY_TYPE);
+  EXPECT_TRUE(w.data.empty());
+  o->values.core->type = WlzGreyTableTypeMake(WLZ_GREY_TAB_RECT, WLZ_GREY_SHORT, nullptr);
+  WlzFreeObj(o);
+
+  WlzObject *none = wlzft::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}});
+  WriteStream z(0);
+  EXPECT_EQ(WlzWriteGreyValues(z.fp, none), WLZ_ERR_WRITE_EOF);
+  WlzFreeObj(none);
+}
+
+// ------------------------------------------------------------ voxel values
+
+TEST(FileVoxelValues, PlaneWithoutTableAndTheBackground)
+{
+  WlzObject *o = wlzft::Make3D(
+      0,
+      {wlzft::MakeRect2D(WLZ_GREY_SHORT, 0, 1, 0, 1, wlzft::DefaultValue, 4),
+       wlzft::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}}),
+       wlzft::MakeRect2D(WLZ_GREY_SHORT, 0, 1, 0, 1, wlzft::DefaultValue, -9)},
+      wlzft::Pixel(WLZ_GREY_INT, 11));
+  WlzErrorNum err;
+  Bytes b = wlzft::WriteBytes(o, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  // The plane domain, the voxel header, then the planes' records.
+  size_t at = 1 + 37 + 12 + 17 + 29 + 17;
+  EXPECT_EQ(Bytes(b.begin() + at, b.begin() + at + 5), (Bytes{1, 11, 0, 0, 0}));
+  EXPECT_EQ(b[at + 5 + 6 + 4], 0) << "the middle plane has no table";
+  WlzObject *r = wlzft::ReadBytes(b, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_EQ(wlzft::DiffObj(o, r), "");
+  EXPECT_EQ(r->values.vox->planeValues[1].core, nullptr);
+  EXPECT_TRUE(wlzft::PixelEqual(r->values.vox->background, wlzft::Pixel(WLZ_GREY_SHORT, -9)))
+      << "the last plane with a table decides";
+  WlzFreeObj(r);
+  WlzFreeObj(o);
+
+  // With no table at all the record's own background stays.
+  WlzObject *bare = wlzft::Make3D(0, {wlzft::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}})},
+                                  wlzft::Pixel(WLZ_GREY_INT, 7));
+  b = wlzft::WriteBytes(bare, &err);
+  r = wlzft::ReadBytes(b, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_TRUE(wlzft::PixelEqual(r->values.vox->background, wlzft::Pixel(WLZ_GREY_INT, 7)));
+  WlzFreeObj(r);
+  WlzFreeObj(bare);
+}
+
+// Failing voxel values give the object back with the error and without its
+// property list; the failing plane loses its domain, later planes carry no
+// values.
+TEST(FileVoxelValues, FailuresReturnTheObject)
+{
+  WlzObject *o = wlzft::WithPropertyList(wlzft::Make3D(
+      0, {wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1), wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1),
+          wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1)},
+      wlzft::Pixel(WLZ_GREY_UBYTE, 0)));
+  WlzErrorNum err;
+  Bytes full = wlzft::WriteBytes(o, &err);
+  const size_t voxelAt = 1 + 37 + 12 + 3 * 17;
+  const size_t planeRecord = 1 + 1 + 4 + 4;
+
+  struct Case
+  {
+    const char *what;
+    Bytes b;
+    WlzErrorNum err;
+    int failing;  // planes before it have tables, it has no domain
+  };
+  Bytes type2 = full;
+  type2[voxelAt] = 2;
+  Bytes cutLast(full.begin(), full.begin() + voxelAt + 5 + 2 * planeRecord + 7);
+  Bytes badMiddle = full;
+  badMiddle[voxelAt + 5 + planeRecord] = 6;  // grey type 6
+  Case cases[] = {
+      {"voxel type 2", type2, WLZ_ERR_VOXELVALUES_TYPE, -1},
+      {"cut in the last plane", cutLast, WLZ_ERR_READ_INCOMPLETE, 2},
+      {"bad middle plane", badMiddle, WLZ_ERR_GREY_TYPE, 1},
+  };
+  for(const Case &c : cases)
+  {
+    long used;
+    WlzObject *r = wlzft::ReadBytes(c.b, &err, &used);
+    EXPECT_EQ(err, c.err) << c.what;
+    ASSERT_NE(r, nullptr) << c.what;
+    EXPECT_EQ(r->plist, nullptr) << c.what;
+    if(c.failing < 0)
+    {
+      EXPECT_EQ(r->values.core, nullptr) << c.what;
+      EXPECT_EQ(used, static_cast<long>(voxelAt + 1)) << c.what;
+    }
+    else
+    {
+      for(int p = 0; p < 3; ++p)
+      {
+        EXPECT_EQ(r->values.vox->planeValues[p].core != nullptr, p < c.failing) << c.what << p;
+        EXPECT_EQ(r->domain.p->domains[p].core != nullptr, p != c.failing) << c.what << p;
+      }
+    }
+    WlzFreeObj(r);
+  }
+  WlzFreeObj(o);
+}
+
+TEST(FileVoxelValues, PlaneDomainsThatHoldNoIntervals)
+{
+  // Voxel values over planes of transforms are refused on reading ...
+  Bytes b = B().u8(2).u8(63).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0)
+                .raw(Bytes(12, 0)).raw(Bytes(4, 0))
+                .u8(0)                    // an empty transform plane
+                .u8(1).i32(0).u8(0).u8(0).b;
+  WlzErrorNum err;
+  WlzObject *r = wlzft::ReadBytes(b, &err);
+  EXPECT_EQ(err, WLZ_ERR_PLANEDOMAIN_TYPE);
+  WlzFreeObj(r);
+
+  // ... and on writing, as are voxel values without a plane domain.
+  WlzObject *o = wlzft::Make3D(0, {wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0)},
+                               wlzft::Pixel(WLZ_GREY_INT, 0));
+  WlzPlaneDomain *keep = o->domain.p;
+  keep->type = WLZ_PLANEDOMAIN_AFFINE;
+  WriteStream w;
+  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o), WLZ_ERR_PLANEDOMAIN_TYPE);
+  keep->type = WLZ_PLANEDOMAIN_DOMAIN;
+  o->domain.p = nullptr;
+  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o), WLZ_ERR_DOMAIN_NULL);
+  EXPECT_TRUE(w.data.empty());
+  o->domain.p = keep;
+
+  // A voxel table that does not span the plane domain is refused too.
+  o->values.vox->lastPlane = -1;
+  o->values.vox->firstPlane = -1;
+  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o), WLZ_ERR_PLANE_DATA);
+  o->values.vox->lastPlane = 0;
+  o->values.vox->firstPlane = 0;
+  o->values.vox->type = 2;
+  WriteStream v;
+  EXPECT_EQ(WlzFileWriteVoxelValues(v.fp, o), WLZ_ERR_VALUES_TYPE);
+  EXPECT_EQ(v.data.size(), 5u);
+  o->values.vox->type = WLZ_VOXELVALUETABLE_GREY;
+  WlzFreeObj(o);
+}
+
+}  // namespace
