@@ -1,8 +1,10 @@
 // End-to-end conversion speed: makes a 256 x 256 x 256 and a 512 x 512 x 256
 // unsigned-byte .wlz volume with the project's writer, then times load_WLZ and
-// save_PNGstack with one worker and with every core, side by side in one run.
+// save_PNGstack with one worker and with every core, side by side in one run
+// (best of 3 runs for the smaller volume, of 2 for the larger).
 // For the smaller volume it also times plane-innermost per-voxel sampling
 // through the workspace, the order the loader avoids.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -151,8 +153,17 @@ int main()
       status = 1;
       continue;
     }
-    const Split one = convert(file, dir + "/out1_" + name, 1);
-    const Split all = convert(file, dir + "/outN_" + name, cores);
+    // Best of a few runs, the two settings taking turns, so that warm-up
+    // and the neighbours' load weigh on both alike.
+    const int reps = (s.x == 256) ? 3 : 2;
+    Split one{1e30, 1e30}, all{1e30, 1e30};
+    for(int r = 0; r < reps; ++r)
+    {
+      const Split a = convert(file, dir + "/out1_" + name, 1);
+      const Split b = convert(file, dir + "/outN_" + name, cores);
+      one = {std::min(one.load, a.load), std::min(one.write, a.write)};
+      all = {std::min(all.load, b.load), std::min(all.write, b.write)};
+    }
     std::printf("%-12s 1 worker : load %7.3f s  write %7.3f s  total %7.3f s\n", name, one.load, one.write,
                 one.load + one.write);
     std::printf("%-12s %2d workers: load %7.3f s  write %7.3f s  total %7.3f s\n", name, cores, all.load, all.write,
@@ -162,7 +173,9 @@ int main()
                 100.0 * one.write / (one.load + one.write), 100.0 * all.write / (all.load + all.write));
     if(s.x == 256)
     {
-      const double ref = per_voxel_plane_innermost(file);
+      double ref = 1e30;
+      for(int r = 0; r < reps; ++r)
+        ref = std::min(ref, per_voxel_plane_innermost(file));
       std::printf("%-12s read + per-voxel sampling, plane innermost: %.3f s (load, 1 worker: x%.2f of it; %d workers: x%.2f)\n",
                   name, ref, ref / one.load, cores, ref / all.load);
     }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -154,7 +155,8 @@ TEST_F(WlzLoad, MatchesPerVoxelSamplingForEveryGreyType)
   for(const Case &c : cases)
   {
     SCOPED_TRACE(c.name);
-    const QString path = file(object3D(ragged(c.type, c.bg, c.v)), "r.wlz");
+    Object3D o = ragged(c.type, c.bg, c.v);
+    const QString path = file(object3D(o), "r.wlz");
     int x = 0, y = 0, z = 0;
     const std::vector<unsigned char> ref = reference(path, x, y, z);
     ASSERT_FALSE(ref.empty());
@@ -171,6 +173,29 @@ TEST_F(WlzLoad, MatchesPerVoxelSamplingForEveryGreyType)
         wrong += (v.data[n] != ref[n]);
       EXPECT_EQ(wrong, 0) << workers << " workers";
     }
+    // The object is not trivial: its box holds background and many values.
+    std::vector<bool> seen(256, false);
+    for(unsigned char b : ref)
+      seen[b] = true;
+    EXPECT_GT(std::count(seen.begin(), seen.end(), true), 20);
+  }
+}
+
+TEST_F(WlzLoad, TransformedObjectMatchesPerVoxelSampling)
+{
+  const Object3D o = ragged(UBYTE, 5, [](int, int j, int i) { return (j * 17 + i * 5) % 256; });
+  const double scaleShift[4][4] = {{1.5, 0, -7, 0}, {0, 0.75, 3, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  const QString path = file(transformed(object2D(o.planes[0], o.values), scaleShift), "t.wlz");
+  int x = 0, y = 0, z = 0;
+  const std::vector<unsigned char> ref = reference(path, x, y, z);
+  ASSERT_FALSE(ref.empty());
+  EXPECT_EQ(z, 1);
+  for(int workers : {1, 5})
+  {
+    Volume v;
+    load(v, path, workers);
+    ASSERT_EQ(v.data_size, ref.size());
+    EXPECT_TRUE(std::equal(ref.begin(), ref.end(), v.data)) << workers << " workers";
   }
 }
 

@@ -208,6 +208,21 @@ inline std::vector<std::uint8_t> object2D(const Plane &p, const Values &v)
   return o.b;
 }
 
+// A transformed object: a 2D affine transform (row by row, 4 x 4, the 2D
+// family using the upper-left 3 x 3) over a complete inner object record.
+inline std::vector<std::uint8_t> transformed(const std::vector<std::uint8_t> &inner, const double (&m)[4][4])
+{
+  Out o;
+  o.u8(3);  // WLZ_TRANS_OBJ
+  o.u8(1);  // WLZ_TRANSFORM_2D_AFFINE
+  for(const auto &row : m)
+    for(double d : row)
+      o.f64(d);
+  o.b.insert(o.b.end(), inner.begin(), inner.end());
+  o.u8(0);
+  return o.b;
+}
+
 // A full-box 3D unsigned-byte object of x * y * z voxels at the origin given.
 inline std::vector<std::uint8_t> box3D(int x, int y, int z, int x0, int y0, int z0,
                                       std::function<double(int, int, int)> value)
