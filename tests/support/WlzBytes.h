@@ -190,7 +190,7 @@ inline std::vector<std::uint8_t> object3D(const Object3D &obj)
   else
   {
     o.u8(1);  // WLZ_VOXELVALUETABLE_GREY
-    o.i32(static_cast<std::int32_t>(obj.values.background));
+    o.i32(static_cast<std::int32_t>(static_cast<std::int64_t>(obj.values.background)));
     for(std::size_t n = 0; n < obj.planes.size(); ++n)
       grey_values(o, obj.planes[n], obj.values, obj.firstPlane + static_cast<int>(n));
   }
