@@ -385,3 +385,20 @@ TEST_F(Convert, OutputFolderThatCannotBeMadeIsFatal)
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
   EXPECT_EQ(r.out.find("FINISHED"), std::string::npos);
 }
+
+TEST_F(Convert, SliceThatCannotBeWrittenIsFatal)
+{
+  make_in();
+  put("a.wlz", object3D(holed(0)));
+  put("b.wlz", object3D(holed(1)));
+  // A folder where the second slice should go.
+  ASSERT_TRUE(QDir().mkpath(work + "/OUT/a/Slice001.png"));
+  const Result r = run_in(work);
+  EXPECT_EQ(r.status, 1);
+  const std::string full = file_transcript("IN/a.wlz", 1, 2, 10, 5, 2);
+  const std::string upto = full.substr(0, full.rfind("\r\r")) + "\r\r      Progress = 100.00%";
+  const std::string want = found(2) + upto + "\nERROR: Writing PNG slice " + (work + "/OUT/a/Slice001.png").toStdString() +
+                           "...  [VOLIOsave_PNGstack()]\n" + kPause;
+  EXPECT_EQ(r.out, want);
+  EXPECT_FALSE(QDir(work + "/OUT/b").exists());
+}
