@@ -57,7 +57,8 @@ WlzCompoundArray *WlzCompoundArrayNew(WlzObjectType type, int mode, int n,
     else
     {
       cpd->type = type;
-      cpd->otype = otype;
+      /* Members of a mixed array have no common type. */
+      cpd->otype = (type == WLZ_COMPOUND_ARR_1) ? otype : 0;
       cpd->n = n;
       if(mode == 2)
       {

@@ -372,6 +372,13 @@ TEST_F(CompoundArray, ModesAndChecks)
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->otype, WLZ_2D_DOMAINOBJ);
   EXPECT_EQ(WlzFreeObj((WlzObject *)c), WLZ_ERR_NONE);
+  // Only an array of one member type keeps a member type; the file reader
+  // hands over whatever byte it read, also for mixed arrays.
+  c = WlzCompoundArrayNew(WLZ_COMPOUND_ARR_2, 1, 2, nullptr, WLZ_2D_DOMAINOBJ,
+                          &err);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->otype, 0);
+  EXPECT_EQ(WlzFreeObj((WlzObject *)c), WLZ_ERR_NONE);
   EXPECT_EQ(WlzCompoundArrayNew(WLZ_COMPOUND_ARR_2, 3, 3, nullptr,
                                 (WlzObjectType)0, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_PARAM_NULL);
