@@ -169,8 +169,11 @@ bool Mesh::load_OBJ(const char *path)
       }
     }
   }
+  /* A read that failed short of the end leaves the file unread: the mesh
+   * keeps what it holds. */
+  const bool read_ok = !std::ferror(f);
   std::fclose(f);
-  return build_checked(*this, l);
+  return read_ok && build_checked(*this, l);
 }
 
 bool Mesh::load_MSH(const char *path)
@@ -229,8 +232,9 @@ bool Mesh::load_MSH(const char *path)
       break;
     }
   }
+  const bool read_ok = !std::ferror(f);
   std::fclose(f);
-  return ok && build_checked(*this, l);
+  return ok && read_ok && build_checked(*this, l);
 }
 
 bool Mesh::save_MSH(const char *path)

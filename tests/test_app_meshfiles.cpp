@@ -213,6 +213,20 @@ TEST(MeshFiles, TextFormatLines)
   }
 }
 
+TEST(MeshFiles, ReadErrorsLeaveTheMeshAlone)
+{
+  // A folder opens for reading but every read of it fails: that is no
+  // file read to its end, so nothing may replace the mesh.
+  const std::string folder = testing::TempDir();
+  for(bool obj : {true, false})
+  {
+    SCOPED_TRACE(obj ? "OBJ" : "text");
+    Mesh m = sentinel();
+    EXPECT_FALSE(load(m, folder, obj));
+    expect_sentinel(m);
+  }
+}
+
 TEST(MeshFiles, TextFormatRoundTripsToSixSignificantDigits)
 {
   Mesh m;
