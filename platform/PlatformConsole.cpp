@@ -20,9 +20,10 @@ void PlatformPause()
     struct termios saved;
     if(tcgetattr(fd, &saved) == 0)
     {
-      /* One key, unechoed, without waiting for a line end. */
+      /* One key, unechoed, without waiting for a line end.  Ctrl-C is a key
+       * like any other here, so no signal can leave the terminal unechoed. */
       struct termios raw = saved;
-      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+      raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
       raw.c_cc[VMIN] = 1;
       raw.c_cc[VTIME] = 0;
       if(tcsetattr(fd, TCSANOW, &raw) == 0)
