@@ -85,6 +85,17 @@ void Mesh::link_faces()
 void Mesh::build(const std::vector<Vec4> &V, const std::vector<Vec4> &N, const std::vector<Vec4> &C,
                  const std::vector<Vec4> &T, const std::vector<std::vector<int>> &F)
 {
+  /* The lists may be this mesh's own arrays, which are refilled below:
+   * build from copies then. */
+  for(const std::vector<Vec4> *in : {&V, &N, &C, &T})
+  {
+    if(in == &vertices || in == &normals || in == &colors || in == &texcoords)
+    {
+      const std::vector<Vec4> v(V), n(N), c(C), t(T);
+      build(v, n, c, t, F);
+      return;
+    }
+  }
   set_num_vertices(static_cast<int>(V.size()));
   if(!N.empty())
   {

@@ -103,6 +103,22 @@ TEST_F(MeshTest, BuildTakesListsWithoutReadingPastThem)
   expect_linked(b);
 }
 
+TEST_F(MeshTest, BuildFromTheMeshsOwnArraysKeepsThem)
+{
+  // Relinking a mesh by building it from its own arrays must not read them
+  // after they have been refilled with defaults.
+  Mesh m;
+  m.build({Vec4(1, 2, 3), Vec4(4, 5, 6), Vec4(7, 8, 9)}, {Vec4(0, 0, 1), Vec4(0, 1, 0), Vec4(1, 0, 0)},
+          {Vec4(0.5f, 0.25f, 0.75f), Vec4(0, 1, 0), Vec4(0, 0, 1)}, {Vec4(0.1f, 0.2f), Vec4(0.3f, 0.4f), Vec4(0.5f, 0.6f)},
+          {{0, 1, 2}});
+  m.build(m.vertices, m.normals, m.colors, m.texcoords, {{2, 1, 0}});
+  expect_vec(m.vertices[1], 4, 5, 6, 1);
+  expect_vec(m.normals[2], 1, 0, 0, 1);
+  expect_vec(m.colors[0], 0.5f, 0.25f, 0.75f, 1);
+  expect_vec(m.texcoords[2], 0.5f, 0.6f, 0, 1);
+  expect_linked(m);
+}
+
 TEST_F(MeshTest, FacesNamingMissingVerticesAreLeftUnlinked)
 {
   Mesh m;
