@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -49,29 +50,38 @@ int wait_exit(pid_t pid, int seconds)
 
 TEST(Pause, OnATerminalWaitsForOneKey)
 {
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if(pid == 0)
+  // Any key ends the wait, Ctrl-C too (as a key, not a signal that would
+  // leave the terminal unechoed); the terminal's modes come back afterwards.
+  for(const char *key : {"k", "\x03"})
   {
-    PlatformPause();
-    _exit(7);
+    SCOPED_TRACE(key[0] == 3 ? "ctrl-c" : key);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if(pid == 0)
+    {
+      termios before{}, after{};
+      tcgetattr(0, &before);
+      PlatformPause();
+      tcgetattr(0, &after);
+      _exit(before.c_lflag == after.c_lflag ? 7 : 8);
+    }
+    const std::string prompt = drain(master, 2000);
+    EXPECT_EQ(prompt, "Press any key to continue . . . ");
+    int st = 0;
+    EXPECT_EQ(waitpid(pid, &st, WNOHANG), 0) << "returned without a key";
+    ASSERT_EQ(write(master, key, 1), 1);  // one key, no line end
+    const int code = wait_exit(pid, 20);
+    if(code < 0)
+    {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+    }
+    EXPECT_EQ(code, 7);
+    // The key is not echoed; the line is ended after it.
+    EXPECT_EQ(drain(master, 200), "\r\n");
+    close(master);
   }
-  const std::string prompt = drain(master, 2000);
-  EXPECT_EQ(prompt, "Press any key to continue . . . ");
-  int st = 0;
-  EXPECT_EQ(waitpid(pid, &st, WNOHANG), 0) << "returned without a key";
-  ASSERT_EQ(write(master, "k", 1), 1);  // one key, no line end
-  const int code = wait_exit(pid, 20);
-  if(code < 0)
-  {
-    kill(pid, SIGKILL);
-    waitpid(pid, &st, 0);
-  }
-  EXPECT_EQ(code, 7);
-  // The key is not echoed; the line is ended after it.
-  EXPECT_EQ(drain(master, 200), "\r\n");
-  close(master);
 }
 
 TEST(Pause, WithoutATerminalReturnsAtOnce)
