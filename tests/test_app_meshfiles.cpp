@@ -173,6 +173,24 @@ TEST(MeshFiles, ObjLinesAndFaceForms)
   }
 }
 
+TEST(MeshFiles, ObjNormalsAndTextureCoordinatesReachTheMesh)
+{
+  const std::string path = write_file("attrs.obj", tri + "vn 0 0 1\nvn 0 1 0\nvn 1 0 0\n"
+                                                         "vt 0.25 0.75\nvt 1 0\nvt 0 0.5\n"
+                                                         "f 1/1/1 2/2/2 3/3/3\n");
+  Mesh m;
+  Mesh::has_texcoords = 0;
+  ASSERT_TRUE(load(m, path, true));
+  ASSERT_EQ(m.nv, 3);
+  EXPECT_EQ(Mesh::has_texcoords, 1);
+  EXPECT_EQ(m.normals[0], Vec4(0, 0, 1));
+  EXPECT_EQ(m.normals[2], Vec4(1, 0, 0));
+  EXPECT_EQ(m.texcoords[0], Vec4(0.25f, 0.75f, 0));
+  EXPECT_EQ(m.texcoords[2], Vec4(0, 0.5f, 0));
+  // No colours in OBJ: every vertex is white.
+  EXPECT_EQ(m.colors[1], Vec4(1, 1, 1));
+}
+
 TEST(MeshFiles, TextFormatLines)
 {
   struct Case
