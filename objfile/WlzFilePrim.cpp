@@ -192,6 +192,10 @@ WlzErrorNum WlzFileCheckCount(FILE *fp, int64_t count, int64_t size)
   {
     return WLZ_ERR_READ_INCOMPLETE;
   }
+  if(bytes <= WLZ_FILE_UNCHECKED_BYTES)
+  {
+    return WLZ_ERR_NONE;
+  }
   int64_t left = WlzFileBytesLeft(fp);
   if(left >= 0 && !WlzCheckedFits(count, size, left))
   {

@@ -486,6 +486,10 @@ static WlzErrorNum WlzFileWalkValues(WlzObject *obj, WlzGreyTableKind kind,
     return WLZ_ERR_INTERVALLINE_NULL;
   }
   int first = 1;
+  /* Intervals whose values follow each other in memory (a rectangular
+   * table, a ragged line without gaps) go out in one write. */
+  const unsigned char *runStart = NULL;
+  size_t runCount = 0;
   for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE; ++l)
   {
     int line = idom->firstLine + (int)l;
@@ -523,7 +527,19 @@ static WlzErrorNum WlzFileWalkValues(WlzObject *obj, WlzGreyTableKind kind,
       }
       if(fp)
       {
-        errNum = WlzFileWriteValues(fp, src, gType, enc, cnt);
+        if(runStart != NULL && src == runStart + runCount * esz)
+        {
+          runCount += cnt;
+        }
+        else
+        {
+          if(runStart != NULL)
+          {
+            errNum = WlzFileWriteValues(fp, runStart, gType, enc, runCount);
+          }
+          runStart = src;
+          runCount = cnt;
+        }
       }
       else if(gType == WLZ_GREY_INT || gType == WLZ_GREY_SHORT)
       {
@@ -547,6 +563,10 @@ static WlzErrorNum WlzFileWalkValues(WlzObject *obj, WlzGreyTableKind kind,
         }
       }
     }
+  }
+  if(errNum == WLZ_ERR_NONE && fp != NULL && runStart != NULL)
+  {
+    errNum = WlzFileWriteValues(fp, runStart, gType, enc, runCount);
   }
   return errNum;
 }
