@@ -90,6 +90,20 @@ bool create_failed(const char *path)
   return false;
 }
 
+/* Closes a text-format or node file: " done..." only once every byte is
+ * out. */
+bool finish_saving(std::ofstream &out, const char *path)
+{
+  out.close();
+  if(!out)
+  {
+    std::printf("\n");
+    return create_failed(path);
+  }
+  std::printf(" done...\n");
+  return true;
+}
+
 template <class T>
 Vec4 entry_or_default(const std::vector<T> &a, int i)
 {
@@ -267,14 +281,7 @@ bool Mesh::save_MSH(const char *path)
     const int *f = face_indices(*this, i);
     out << "f " << f[0] << ' ' << f[1] << ' ' << f[2] << '\n';
   }
-  out.close();
-  if(!out)
-  {
-    std::printf("\n");
-    return create_failed(path);
-  }
-  std::printf(" done...\n");
-  return true;
+  return finish_saving(out, path);
 }
 
 bool Mesh::save_nodes(const char *path)
@@ -301,14 +308,7 @@ bool Mesh::save_nodes(const char *path)
     const int *f = face_indices(*this, i);
     out << one_based(f[0]) << ' ' << one_based(f[1]) << ' ' << one_based(f[2]) << '\n';
   }
-  out.close();
-  if(!out)
-  {
-    std::printf("\n");
-    return create_failed(path);
-  }
-  std::printf(" done...\n");
-  return true;
+  return finish_saving(out, path);
 }
 
 bool Mesh::save_OBJ(const char *path)

@@ -365,16 +365,29 @@ TEST(MeshFiles, WritersRefuseEmptyMeshesAndUncreatableFiles)
   Mesh m;
   m.build({Vec4(0, 0, 0), Vec4(1, 0, 0), Vec4(0, 1, 0)}, {}, {}, {}, {{0, 1, 2}});
   const std::string bad = testing::TempDir() + "no/such/folder/mesh.out";
-  using Writer = bool (Mesh::*)(const char *);
-  for(Writer w : {&Mesh::save_MSH, &Mesh::save_nodes, &Mesh::save_OBJ})
+  // /dev/full opens but refuses every byte: the writes fail, not the open.
+  std::vector<std::string> paths = {bad};
+  if(access("/dev/full", W_OK) == 0)
   {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE((m.*w)(bad.c_str()));
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Creating File: " + bad + "\n");
-    EXPECT_EQ(out.find("done"), std::string::npos);
-    EXPECT_EQ(out.find("%"), std::string::npos);
+    paths.push_back("/dev/full");
+  }
+  using Writer = bool (Mesh::*)(const char *);
+  for(const std::string &path : paths)
+  {
+    for(Writer w : {&Mesh::save_MSH, &Mesh::save_nodes, &Mesh::save_OBJ})
+    {
+      SCOPED_TRACE(path);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE((m.*w)(path.c_str()));
+      const std::string out = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "ERROR: Creating File: " + path + "\n");
+      EXPECT_EQ(out.find("done"), std::string::npos);
+      if(path == bad)
+      {
+        EXPECT_EQ(out.find("%"), std::string::npos);
+      }
+    }
   }
 }
 
