@@ -183,14 +183,18 @@ QString slice_name(const QString &prefix, int k)
 /* A grey value as the volume stores it: through a 32-bit float, truncated
  * toward zero to a 32-bit integer (anything outside that range, and NaN,
  * gives the integer -2147483648), of which the low 8 bits are kept. */
-inline unsigned char float_to_byte(float f)
+inline std::int32_t float_to_int(float f)
 {
-  std::int32_t n = INT32_MIN;
   if(f >= -2147483648.0f && f < 2147483648.0f)
   {
-    n = static_cast<std::int32_t>(f);
+    return static_cast<std::int32_t>(f);
   }
-  return static_cast<unsigned char>(static_cast<std::uint32_t>(n) & 0xffu);
+  return INT32_MIN;
+}
+
+inline unsigned char float_to_byte(float f)
+{
+  return static_cast<unsigned char>(static_cast<std::uint32_t>(float_to_int(f)) & 0xffu);
 }
 
 inline float double_to_float(double d)
@@ -247,9 +251,9 @@ void progress(float i, float n)
     return;
   }
   const float c = i + 1.0f;
-  if(static_cast<int>(c * 100.0f) % 100 == 0)
+  if(float_to_int(c * 100.0f) % 100 == 0)
   {
-    std::printf("\r\r %d.0%%", static_cast<int>((c / n) * 100.0f + 0.5f));
+    std::printf("\r\r %d.0%%", static_cast<int>(float_to_int((c / n) * 100.0f + 0.5f)));
     std::fflush(stdout);
   }
   else if(c == n)
@@ -266,9 +270,9 @@ void progress(int i, int n)
   }
   /* Every whole step is a multiple of 100 once scaled, so each one prints;
    * the percentage is formed in float as in the other variant. */
-  const int c = i + 1;
+  const long long c = static_cast<long long>(i) + 1;
   std::printf("\r\r %d.0%%",
-              static_cast<int>((static_cast<float>(c) / static_cast<float>(n)) * 100.0f + 0.5f));
+              static_cast<int>(float_to_int((static_cast<float>(c) / static_cast<float>(n)) * 100.0f + 0.5f)));
   std::fflush(stdout);
 }
 

@@ -129,6 +129,7 @@ TEST(Progress, PrintsWholeStepsOnly)
     {0.5f, 4, ""},          // not a whole step
     {2.5f, 3.5f, "\n"},     // not whole, but the last one: a line end
     {0, 0, ""},             // no total
+    {3e9f, 4, ""},          // a step too large to scale: no whole step, not the last
   };
   for(const Case &c : cases)
     EXPECT_EQ(captured([&] { progress(c.i, c.n); }), c.out) << c.i << " of " << c.n;
