@@ -21,14 +21,9 @@
  * does not fit the allocator's size type. */
 static void *AlgCalloc(int64_t count, int64_t size)
 {
-  int64_t bytes;
-  unsigned int c, s;
-  if(!WlzCheckedBytes(count, size, &bytes) || !WlzCheckedToU32(bytes, &c) ||
-     !WlzCheckedToU32(size, &s))
-  {
-    return NULL;
-  }
-  return AlcMemCalloc((unsigned int)count, s);
+  unsigned int bytes;
+  return WlzCheckedAllocBytes(count, size, 0, &bytes) ?
+         AlcMemCalloc(1, bytes) : NULL;
 }
 
 /* 1 when every one of the n row pointers is set. */

@@ -87,4 +87,16 @@ static inline int WlzCheckedToU32(int64_t v, unsigned int *dst)
   return 1;
 }
 
+/* *dst = head + count * size bytes as the Alc allocators' unsigned 32-bit
+ * size: the room of a record with count items after it (head 0 for a plain
+ * array).  0 when count is negative, size is not positive, or the total
+ * overflows or does not fit 32 bits. */
+static inline int WlzCheckedAllocBytes(int64_t count, int64_t size,
+                                       int64_t head, unsigned int *dst)
+{
+  int64_t bytes;
+  return head >= 0 && WlzCheckedBytes(count, size, &bytes) &&
+         WlzCheckedAdd(bytes, head, &bytes) && WlzCheckedToU32(bytes, dst);
+}
+
 #endif /* WLZCHECKED_H */

@@ -38,18 +38,10 @@ WlzCompoundArray *WlzCompoundArrayNew(WlzObjectType type, int mode, int n,
   }
   if(err == WLZ_ERR_NONE)
   {
-    int64_t bytes = sizeof(WlzCompoundArray);
+    /* Apart from mode 2 the slots lie directly after the record. */
     unsigned int sz = 0;
-    if(mode != 2)
-    {
-      /* The slots lie directly after the record. */
-      if(!WlzCheckedBytes(n, sizeof(WlzObject *), &bytes) ||
-         !WlzCheckedAdd(bytes, sizeof(WlzCompoundArray), &bytes))
-      {
-        bytes = -1;
-      }
-    }
-    if(!WlzCheckedToU32(bytes, &sz) ||
+    if(!WlzCheckedAllocBytes((mode == 2) ? 0 : n, sizeof(WlzObject *),
+                             sizeof(WlzCompoundArray), &sz) ||
        (cpd = (WlzCompoundArray *)AlcMemCalloc(1, sz)) == NULL)
     {
       err = WLZ_ERR_MEM_ALLOC;

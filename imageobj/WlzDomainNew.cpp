@@ -8,15 +8,9 @@
  * every size checked; NULL when it overflows or cannot be allocated. */
 static void *WlzDomainAllocWithItems(size_t head, int64_t n, size_t itemSz)
 {
-  int64_t bytes = 0;
   unsigned int sz = 0;
-  if(!WlzCheckedBytes(n, (int64_t)itemSz, &bytes) ||
-     !WlzCheckedAdd(bytes, (int64_t)head, &bytes) ||
-     !WlzCheckedToU32(bytes, &sz))
-  {
-    return NULL;
-  }
-  return AlcMemCalloc(1, sz);
+  return WlzCheckedAllocBytes(n, (int64_t)itemSz, (int64_t)head, &sz) ?
+         AlcMemCalloc(1, sz) : NULL;
 }
 
 WlzIntervalDomain *WlzIntervalDomainNew(WlzIntervalDomainType type,

@@ -100,10 +100,8 @@ WlzGMModel *WlzGMModelNew(WlzGMModelType modelType, int blockSize,
   }
   if(err == WLZ_ERR_NONE)
   {
-    int64_t bytes;
     unsigned int u;
-    if(!WlzCheckedBytes(hashSize, sizeof(WlzGMVertex *), &bytes) ||
-       !WlzCheckedToU32(bytes, &u) ||
+    if(!WlzCheckedAllocBytes(hashSize, sizeof(WlzGMVertex *), 0, &u) ||
        (model->vertexHash = (WlzGMVertex **)
         AlcMemCalloc((unsigned int)hashSize, sizeof(WlzGMVertex *))) == NULL)
     {

@@ -29,11 +29,9 @@ WlzPolygonDomain *WlzPolygonDomainNew(WlzPolygonType type, int nVertices,
   }
   else if(copy)
   {
-    int64_t bytes = 0;
     unsigned int sz = 0;
-    if(!WlzCheckedBytes(maxVertices, (int64_t)vtxSz, &bytes) ||
-       !WlzCheckedAdd(bytes, sizeof(WlzPolygonDomain), &bytes) ||
-       !WlzCheckedToU32(bytes, &sz) ||
+    if(!WlzCheckedAllocBytes(maxVertices, (int64_t)vtxSz,
+                             sizeof(WlzPolygonDomain), &sz) ||
        (poly = (WlzPolygonDomain *)AlcMemCalloc(1, sz)) == NULL)
     {
       err = WLZ_ERR_MEM_ALLOC;

@@ -73,12 +73,10 @@ WlzRagRValues *WlzRagRValuesNew(WlzGreyTableType type, int firstLine,
   else
   {
     /* The value lines lie directly after the record, in one block. */
-    int64_t bytes = 0;
     unsigned int sz = 0;
-    if(!WlzCheckedBytes(WlzCheckedSpan(firstLine, lastLine),
-                        sizeof(WlzValueLine), &bytes) ||
-       !WlzCheckedAdd(bytes, sizeof(WlzRagRValues), &bytes) ||
-       !WlzCheckedToU32(bytes, &sz) ||
+    if(!WlzCheckedAllocBytes(WlzCheckedSpan(firstLine, lastLine),
+                             sizeof(WlzValueLine), sizeof(WlzRagRValues),
+                             &sz) ||
        (tab = (WlzRagRValues *)AlcMemCalloc(1, sz)) == NULL)
     {
       err = WLZ_ERR_MEM_ALLOC;
@@ -172,12 +170,10 @@ WlzVoxelValues *WlzVoxelValuesNew(WlzVoxelValuesType type, int firstPlane,
   else
   {
     /* The per-plane tables lie directly after the record, in one block. */
-    int64_t bytes = 0;
     unsigned int sz = 0;
-    if(!WlzCheckedBytes(WlzCheckedSpan(firstPlane, lastPlane),
-                        sizeof(WlzValues), &bytes) ||
-       !WlzCheckedAdd(bytes, sizeof(WlzVoxelValues), &bytes) ||
-       !WlzCheckedToU32(bytes, &sz) ||
+    if(!WlzCheckedAllocBytes(WlzCheckedSpan(firstPlane, lastPlane),
+                             sizeof(WlzValues), sizeof(WlzVoxelValues),
+                             &sz) ||
        (tab = (WlzVoxelValues *)AlcMemCalloc(1, sz)) == NULL)
     {
       err = WLZ_ERR_MEM_ALLOC;

@@ -261,4 +261,16 @@ TEST(WlzChecked, ArithmeticRefusesOverflow)
   EXPECT_FALSE(WlzCheckedToU32(-1, &u));
   EXPECT_TRUE(WlzCheckedToU32(4294967295LL, &u));
   EXPECT_EQ(u, 4294967295u);
+
+  // A record with count items after it, as one 32-bit allocation size.
+  EXPECT_TRUE(WlzCheckedAllocBytes(3, 8, 16, &u));
+  EXPECT_EQ(u, 40u);
+  EXPECT_TRUE(WlzCheckedAllocBytes(0, 8, 16, &u));
+  EXPECT_EQ(u, 16u);
+  u = 7;
+  EXPECT_FALSE(WlzCheckedAllocBytes((1LL << 29), 8, 1, &u)); // 2^32 + 1
+  EXPECT_FALSE(WlzCheckedAllocBytes(-1, 8, 16, &u));
+  EXPECT_FALSE(WlzCheckedAllocBytes(INT64_MAX, 2, 0, &u));
+  EXPECT_FALSE(WlzCheckedAllocBytes(1, 8, INT64_MAX, &u));
+  EXPECT_EQ(u, 7u);
 }
