@@ -57,6 +57,18 @@ void Mesh::set_num_vertices(int n)
   reset_array(normals, nv);
   reset_array(colors, nv);
   reset_array(texcoords, nv);
+  /* Linked corners pointed into the array just refilled: they follow into
+   * the new one, or let go where their vertex is gone. */
+  for(Triangle &t : faces)
+  {
+    for(int k = 0; k < 3; ++k)
+    {
+      if(t.v[k])
+      {
+        t.v[k] = t.idx[k] >= 0 && t.idx[k] < nv ? &vertices[static_cast<std::size_t>(t.idx[k])] : nullptr;
+      }
+    }
+  }
 }
 
 void Mesh::set_num_faces(int n)

@@ -54,6 +54,7 @@ public:
   Mesh &assign(const Mesh &other);
 
   void clear();
+  /* Linked corners follow into the refilled vertex array (null past nv). */
   void set_num_vertices(int n);
   void set_num_faces(int n);
 

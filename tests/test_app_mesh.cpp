@@ -316,4 +316,22 @@ TEST_F(MeshTest, SizingAndClearing)
   EXPECT_EQ(m.nf, 0);
   EXPECT_TRUE(m.vertices.empty() && m.normals.empty() && m.colors.empty() && m.texcoords.empty());
   EXPECT_TRUE(m.faces.empty() && m.face_ptrs.empty());
+
+  // Resizing the vertices of a linked mesh must not leave its corners in the
+  // released array: they follow into the new one, or let go past its end.
+  Mesh linked = make({Vec4(0, 0, 0), Vec4(1, 0, 0), Vec4(0, 1, 0)}, {{0, 1, 2}});
+  linked.set_num_vertices(1000);
+  expect_linked(linked);
+  linked.vertices[1] = Vec4(2, 0, 0);
+  linked.vertices[2] = Vec4(0, 2, 0);
+  linked.compute_normals();
+  expect_vec(linked.faces[0].normal, 0, 0, 4, 0);
+  linked.set_num_vertices(2);
+  EXPECT_EQ(linked.faces[0].v[1], &linked.vertices[1]);
+  EXPECT_EQ(linked.faces[0].v[2], nullptr);
+  // Faces sized but not linked stay unlinked.
+  Mesh sized;
+  sized.set_num_faces(1);
+  sized.set_num_vertices(3);
+  EXPECT_FALSE(sized.faces[0].linked());
 }
