@@ -244,6 +244,14 @@ static WlzErrorNum WlzAffineTransformCheck(WlzAffineTransform *trans,
   return WLZ_ERR_NONE;
 }
 
+/* x' and y' of a 2D-family matrix, summed in the order written. */
+static void WlzAffineTransformXY2D(double **m, double x, double y,
+                                   double *dstX, double *dstY)
+{
+  *dstX = (m[0][1] * y + m[0][0] * x) + m[0][2];
+  *dstY = (m[1][1] * y + m[1][0] * x) + m[1][2];
+}
+
 WlzDVertex2 WlzAffineTransformVertexD2(WlzAffineTransform *trans,
                                        WlzDVertex2 vtx, WlzErrorNum *dstErr)
 {
@@ -251,9 +259,7 @@ WlzDVertex2 WlzAffineTransformVertexD2(WlzAffineTransform *trans,
   WlzErrorNum err = WlzAffineTransformCheck(trans, 0);
   if(err == WLZ_ERR_NONE)
   {
-    double **m = trans->mat;
-    dst.vtX = (m[0][1] * vtx.vtY + m[0][0] * vtx.vtX) + m[0][2];
-    dst.vtY = (m[1][1] * vtx.vtY + m[1][0] * vtx.vtX) + m[1][2];
+    WlzAffineTransformXY2D(trans->mat, vtx.vtX, vtx.vtY, &dst.vtX, &dst.vtY);
   }
   WLZ_SET_ERR(dstErr, err);
   return dst;
@@ -271,8 +277,7 @@ WlzDVertex3 WlzAffineTransformVertexD3(WlzAffineTransform *trans,
     {
       /* A 2D transform maps within each plane: z passes through, so the
        * plane of a point and the plane range of a box are kept. */
-      dst.vtX = (m[0][1] * vtx.vtY + m[0][0] * vtx.vtX) + m[0][2];
-      dst.vtY = (m[1][1] * vtx.vtY + m[1][0] * vtx.vtX) + m[1][2];
+      WlzAffineTransformXY2D(m, vtx.vtX, vtx.vtY, &dst.vtX, &dst.vtY);
       dst.vtZ = vtx.vtZ;
     }
     else
