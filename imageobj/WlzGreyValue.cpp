@@ -429,7 +429,9 @@ WlzGreyValueWSp *WlzGreyValueMakeWSp(WlzObject *obj, WlzErrorNum *dstErr)
   else if(obj->type == WLZ_TRANS_OBJ)
   {
     /* Accumulate the chain's transforms from the outside in, then read the
-     * innermost object through the inverse. */
+     * innermost object through the inverse.  Each transform maps its inner
+     * object into its outer one, so a transform further in is applied
+     * before those outside it: P = P x T, as the bounding box nests. */
     WlzAffineTransform *acc = NULL;
     WlzObject *cur = obj;
     while(err == WLZ_ERR_NONE && cur->type == WLZ_TRANS_OBJ)
@@ -446,7 +448,7 @@ WlzGreyValueWSp *WlzGreyValueMakeWSp(WlzObject *obj, WlzErrorNum *dstErr)
       }
       else
       {
-        next = WlzAffineTransformProduct(acc, cur->domain.t, &err);
+        next = WlzAffineTransformProduct(cur->domain.t, acc, &err);
         (void )WlzAffineTransformFree(acc);
       }
       acc = next;
@@ -454,16 +456,11 @@ WlzGreyValueWSp *WlzGreyValueMakeWSp(WlzObject *obj, WlzErrorNum *dstErr)
     }
     if(err == WLZ_ERR_NONE)
     {
-      /* The transform must be of the object's own family: a 2D transform
-       * cannot say which plane of a 3D object is meant, nor a 3D one which
-       * of a 2D object's lines. */
+      /* A 3D transform over a 2D object would move it out of its plane,
+       * which a 2D lookup cannot follow.  A 2D transform over a 3D object
+       * moves every plane alike and keeps the plane, as its box does. */
       if(cur->type == WLZ_2D_DOMAINOBJ &&
          !(acc->type >= 1 && acc->type <= 4))
-      {
-        err = WLZ_ERR_TRANSFORM_TYPE;
-      }
-      else if(cur->type == WLZ_3D_DOMAINOBJ &&
-              !(acc->type >= 5 && acc->type <= 8))
       {
         err = WLZ_ERR_TRANSFORM_TYPE;
       }

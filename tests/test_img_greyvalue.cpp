@@ -319,13 +319,58 @@ TEST(GreyValueWSp, TranslationMovesTheLookup)
   EXPECT_EQ(wf->greyValues[0].inv, -1);
 }
 
+// The lookup and the bounding box must agree on where a transformed object
+// lies: the volume import samples exactly the box.  Every voxel of the box
+// of these objects is stored inside, and each reads the inner voxel it
+// came from.
+TEST(GreyValueWSp, LookupAgreesWithTheBoundingBoxOfTransformedObjects)
+{
+  // Outer transform scales x by 2, the inner one moves by +5: inner column c
+  // lies at 2 * (c + 5) outside, so the box runs over columns 10..16.
+  Obj chain(TransObj(TransObj(Obj2D(RectDomain(0, 0, 0, 3), RectTable(0, 0, 0, 4, WLZ_GREY_INT, -1, Val)),
+                              WLZ_TRANSFORM_2D_AFFINE, 5, 0),
+                     WLZ_TRANSFORM_2D_AFFINE, 0, 0));
+  chain->domain.t->mat[0][0] = 2.0;
+  WlzErrorNum err = WLZ_ERR_UNSPECIFIED;
+  WlzIBox3 box = WlzBoundingBox3I(chain.get(), &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_EQ(box.xMin, 10);
+  EXPECT_EQ(box.xMax, 16);
+  Wsp w = MakeWsp(chain.get());
+  ASSERT_TRUE(w);
+  for(int c = 0; c <= 3; ++c)
+  {
+    WlzGreyValueGet(w.get(), 0, 0, 2 * (c + 5));
+    EXPECT_EQ(w->bgFlag, 0) << c;
+    EXPECT_EQ(w->greyValues[0].inv, Val(0, c)) << c;
+  }
+
+  // A 2D transform over a 3D object moves every plane alike; the plane
+  // passes through, as it does for the box.
+  Obj moved(TransObj(Obj3D(3, {RectPlane(WLZ_GREY_INT, 3), RectPlane(WLZ_GREY_INT, 4)}),
+                     WLZ_TRANSFORM_2D_AFFINE, 1, 2));
+  box = WlzBoundingBox3I(moved.get(), &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  Wsp w3 = MakeWsp(moved.get());
+  ASSERT_TRUE(w3);
+  int voxels = 0;
+  for(int k = box.xMin; k <= box.xMax; ++k)
+    for(int l = box.yMin; l <= box.yMax; ++l)
+      for(int p = box.zMin; p <= box.zMax; ++p)
+      {
+        WlzGreyValueGet(w3.get(), p, l, k);
+        ASSERT_EQ(w3->bgFlag, 0) << p << "," << l << "," << k;
+        ASSERT_EQ(w3->greyValues[0].inv, p * 40 + (l - 2) * 4 + (k - 1)) << p << "," << l << "," << k;
+        ++voxels;
+      }
+  EXPECT_EQ(voxels, 2 * 3 * 4);
+}
+
 TEST(GreyValueWSp, TransformOfTheWrongFamilyIsRefused)
 {
   Obj threeOverTwo(TransObj(Obj2D(RectDomain(0, 0, 0, 0), RectTable(0, 0, 0, 1, WLZ_GREY_INT, 0)),
                             WLZ_TRANSFORM_3D_AFFINE, 0, 0));
   MakeWsp(threeOverTwo.get(), WLZ_ERR_TRANSFORM_TYPE);
-  Obj twoOverThree(TransObj(Obj3D(0, {RectPlane(WLZ_GREY_INT, 0)}), WLZ_TRANSFORM_2D_AFFINE, 0, 0));
-  MakeWsp(twoOverThree.get(), WLZ_ERR_TRANSFORM_TYPE);
 
   Obj singular(TransObj(Obj2D(RectDomain(0, 0, 0, 0), RectTable(0, 0, 0, 1, WLZ_GREY_INT, 0)),
                         WLZ_TRANSFORM_2D_AFFINE, 0, 0));
