@@ -95,6 +95,29 @@ TEST(FileGreyValues, PackingFollowsTheRange)
   }
 }
 
+// A per-interval table is written through its value intervals and reads
+// back as a ragged table with the same values; one that does not cover an
+// interval of its domain is refused.
+TEST(FileGreyValues, PerIntervalTables)
+{
+  const std::vector<wlzft::Intervals> lines = {{{0, 1}, {4, 6}}, {}, {{2, 9}}};
+  WlzObject *o = wlzft::MakeIntvlValues2D(WLZ_GREY_SHORT, 3, 10, 19, lines,
+                                          [](int l, int k) { return l * 1000.0 - k; });
+  WlzErrorNum err;
+  Bytes b = wlzft::WriteBytes(o, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  WlzObject *r = wlzft::ReadBytes(b, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_EQ(WlzGreyTableTypeToKind(r->values.core->type, nullptr), WLZ_GREY_TAB_RAGR);
+  EXPECT_EQ(wlzft::DiffObj(o, r), "");
+  WlzFreeObj(r);
+  o->values.i->valueIntervalLines[2].valueIntervals[0].lastCol = 8;
+  WriteStream w;
+  EXPECT_EQ(WlzWriteGreyValues(w.fp, o), WLZ_ERR_VALUES_DATA);
+  EXPECT_TRUE(w.data.empty());
+  WlzFreeObj(o);
+}
+
 TEST(FileGreyValues, EmptyDomainHasADefinedPacking)
 {
   WlzObject *o = wlzft::MakeIntvl2D(WLZ_GREY_INT, 0, 0, 3, {{}, {}});

@@ -242,6 +242,48 @@ inline WlzObject *MakeIntvl2D(WlzGreyType t, int l1, int k1, int k2,
   return WlzObjNew(WLZ_2D_DOMAINOBJ, dom, vals, nullptr, nullptr, &e);
 }
 
+// A 2D object over intervals with a per-interval table: one value run per
+// interval.
+inline WlzObject *MakeIntvlValues2D(WlzGreyType t, int l1, int k1, int k2,
+                                    const std::vector<Intervals> &lines,
+                                    ValueFn fn = DefaultValue, double bg = 0)
+{
+  WlzErrorNum e;
+  WlzDomain dom;
+  WlzValues vals;
+  dom.i = MakeIntvlDomain(l1, k1, k2, lines);
+  WlzIntervalValues *tab = static_cast<WlzIntervalValues *>(AlcMemCalloc(1, sizeof(WlzIntervalValues)));
+  tab->type = WlzGreyTableTypeMake(WLZ_GREY_TAB_INTL, t, nullptr);
+  tab->firstLine = l1;
+  tab->lastLine = l1 + static_cast<int>(lines.size()) - 1;
+  tab->firstCol = k1;
+  tab->width = k2 - k1 + 1;
+  tab->background = Pixel(t, bg);
+  tab->valueIntervalLines = static_cast<WlzValueIntervalLine *>(
+      HoldBlock(&tab->freeStack, lines.size() * sizeof(WlzValueIntervalLine)));
+  for(size_t l = 0; l < lines.size(); ++l)
+  {
+    if(lines[l].empty()) continue;
+    WlzValueIntervalLine &vil = tab->valueIntervalLines[l];
+    vil.nIntervals = static_cast<int>(lines[l].size());
+    vil.valueIntervals = static_cast<WlzValueLine *>(
+        HoldBlock(&tab->freeStack, lines[l].size() * sizeof(WlzValueLine)));
+    for(size_t j = 0; j < lines[l].size(); ++j)
+    {
+      WlzValueLine &vi = vil.valueIntervals[j];
+      vi.firstCol = lines[l][j].first;
+      vi.lastCol = lines[l][j].second;
+      unsigned char *run = static_cast<unsigned char *>(
+          HoldBlock(&tab->freeStack, static_cast<size_t>(vi.lastCol - vi.firstCol + 1) * GreySize(t)));
+      for(int k = vi.firstCol; k <= vi.lastCol; ++k)
+        PutGrey(run + static_cast<size_t>(k - vi.firstCol) * GreySize(t), t, fn(l1 + static_cast<int>(l), k1 + k));
+      vi.values.v = run;
+    }
+  }
+  vals.i = tab;
+  return WlzObjNew(WLZ_2D_DOMAINOBJ, dom, vals, nullptr, nullptr, &e);
+}
+
 // A 3D object from 2D objects, one per plane from p1 (NULL: an empty plane;
 // a plane object without values: a plane without a table).  The planes'
 // domains and tables are shared, and the 2D objects are released here.
@@ -352,6 +394,20 @@ inline bool TableValue(WlzValues v, int line, int col, double *dst)
     int rc = col - r->firstCol;
     if(!vl->values.v || rc < vl->firstCol || rc > vl->lastCol) return false;
     p = static_cast<const unsigned char *>(vl->values.v) + static_cast<size_t>(rc - vl->firstCol) * GreySize(t);
+  }
+  else if(kind == WLZ_GREY_TAB_INTL)
+  {
+    const WlzIntervalValues *r = v.i;
+    if(line < r->firstLine || line > r->lastLine) return false;
+    const WlzValueIntervalLine &vil = r->valueIntervalLines[line - r->firstLine];
+    int rc = col - r->firstCol;
+    for(int j = 0; j < vil.nIntervals && !p; ++j)
+    {
+      const WlzValueLine &vi = vil.valueIntervals[j];
+      if(rc >= vi.firstCol && rc <= vi.lastCol)
+        p = static_cast<const unsigned char *>(vi.values.v) + static_cast<size_t>(rc - vi.firstCol) * GreySize(t);
+    }
+    if(!p) return false;
   }
   else
   {
