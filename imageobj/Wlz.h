@@ -222,8 +222,10 @@ WlzErrorNum WlzGreyRange(WlzObject *obj, WlzPixelV *min, WlzPixelV *max);
 
 /* The workspace takes no references: the object must outlive it and stay
  * unchanged.  Every plane is checked when it is made; a table that does not
- * cover its domain gives WLZ_ERR_VALUES_DATA, a transform of the other
- * family than the object WLZ_ERR_TRANSFORM_TYPE. */
+ * cover its domain gives WLZ_ERR_VALUES_DATA, a 3D transform over a 2D
+ * object WLZ_ERR_TRANSFORM_TYPE (a 2D one over a 3D object keeps the
+ * plane).  A chain of transformed objects applies its innermost transform
+ * first. */
 WlzGreyValueWSp *WlzGreyValueMakeWSp(WlzObject *obj, WlzErrorNum *dstErr);
 void WlzGreyValueFreeWSp(WlzGreyValueWSp *wsp);
 /* Leaves the value (or the background, bgFlag 1) in greyValues[0] and its
