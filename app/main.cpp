@@ -71,6 +71,7 @@ int main(int, char **)
   const QString out = QDir::current().absoluteFilePath(QStringLiteral("OUT"));
   static const QRegularExpression extension(QStringLiteral("\\.wlz$"),
                                             QRegularExpression::CaseInsensitiveOption);
+  QStringList used;
   for(int i = 0; i < count; ++i)
   {
     const QString entry = entries.at(i);
@@ -82,6 +83,13 @@ int main(int, char **)
 
     QString stem = entry;
     stem.remove(extension);
+    /* a.wlz and a.WLZ can lie side by side here: the later one keeps its
+     * extension rather than write over the earlier one's slices. */
+    if(used.contains(stem))
+    {
+      stem = entry;
+    }
+    used << stem;
     const QString folder = out + QStringLiteral("/") + stem;
     make_folder(out);
     make_folder(folder);

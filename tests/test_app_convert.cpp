@@ -231,6 +231,28 @@ TEST_F(Convert, SeveralFilesInNameOrderIgnoringCaseEachInItsOwnFolder)
     check_slices(folders[n], 10, 0, n, 10, 5, 2, expect_of(objs[static_cast<std::size_t>(n)]));
 }
 
+TEST_F(Convert, NamesThatDifferOnlyInTheExtensionsCaseKeepTheirOwnSlices)
+{
+  make_in();
+  const Object3D lower = holed(11), upper = holed(99);
+  put("a.wlz", object3D(lower));
+  put("a.WLZ", object3D(upper));
+  const Result r = run_in(work);
+  EXPECT_EQ(r.status, 0);
+  // Which of the two comes first is not fixed; the later keeps its extension.
+  const bool lowerFirst = r.out.find("IN/a.wlz [1 of 2]") != std::string::npos;
+  const QString first = lowerFirst ? "a.wlz" : "a.WLZ", second = lowerFirst ? "a.WLZ" : "a.wlz";
+  EXPECT_EQ(r.out, found(2) + file_transcript("IN/" + first.toStdString(), 1, 2, 10, 5, 2) +
+                       file_transcript("IN/" + second.toStdString(), 2, 2, 10, 5, 2) + finished());
+  QStringList made = files("OUT");
+  made.sort();
+  QStringList want({"a", second});
+  want.sort();
+  EXPECT_EQ(made, want);
+  check_slices("a", 10, 0, 2, 10, 5, 2, expect_of(lowerFirst ? lower : upper));
+  check_slices(second, 10, 0, 2, 10, 5, 2, expect_of(lowerFirst ? upper : lower));
+}
+
 TEST_F(Convert, WorkingFolderNamedWithInWritesBelowIt)
 {
   work = tmp.path() + "/TRAINING";
