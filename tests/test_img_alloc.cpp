@@ -215,6 +215,20 @@ TEST(AlcVector, BadRequests)
   // 2^32 item slots cannot be addressed with 32-bit indices.
   EXPECT_EQ(AlcVectorMake(UINT_MAX, 1, 65536, &err), nullptr);
   EXPECT_EQ(err, ALC_ERR_ALLOC);
+  // A refused extension leaves the vector exactly as it was.
+  AlcVector *vec = AlcVectorMake(2, sizeof(int), 1, &err);
+  ASSERT_NE(vec, nullptr);
+  int *i1 = (int *)AlcVectorItemAt(vec, 1);
+  *i1 = 42;
+  void **blocks = vec->blocks;
+  EXPECT_EQ(AlcVectorItemAtExtend(vec, UINT_MAX), nullptr); // 2^32 blocks
+  EXPECT_EQ(vec->blkUse, 2u);
+  EXPECT_EQ(vec->blkCap, 2u);
+  EXPECT_EQ(vec->blocks, blocks);
+  EXPECT_EQ(AlcVectorItemAt(vec, 1), i1);
+  EXPECT_EQ(*i1, 42);
+  EXPECT_EQ(AlcVectorItemAt(vec, 2), nullptr);
+  EXPECT_EQ(AlcVectorFree(vec), ALC_ERR_NONE);
   EXPECT_EQ(AlcVectorFree(nullptr), ALC_ERR_NULL_ARG);
   EXPECT_EQ(AlcVectorExtend(nullptr, 4), ALC_ERR_NULL_ARG);
   EXPECT_EQ(AlcVectorItemAtExtend(nullptr, 4), nullptr);
