@@ -132,6 +132,8 @@ Object3D ragged(Grey type, double background, std::function<double(int, int, int
       p.present = false;  // no domain, no values
     if(k == 3)
       p.rect = true;
+    if(k == 4)
+      p.hasValues = false;  // a domain without values
     o.planes.push_back(p);
   }
   o.values.type = type;
