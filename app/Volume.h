@@ -17,7 +17,9 @@ public:
   int res_x, res_y, res_z; /* dimensions of the data as loaded */
   int x, y, z;            /* working dimensions: those of the buffer */
   unsigned char *data;    /* voxel buffer, owned */
-  std::size_t data_size;  /* bytes held by data, so no reader runs past it */
+  std::size_t data_size;  /* bytes held by data, so no reader runs past it;
+                           kept by allocate, to be set with any buffer put
+                           in data by hand */
 
   Volume();
   ~Volume();
