@@ -14,6 +14,7 @@
 #include <limits.h>
 #include "Wlz.h"
 #include "WlzChecked.h"
+#include "WlzIntervalCheck.h"
 
 /* Marks a plane that has nothing to read in planeTableKinds. */
 static const WlzGreyTableKind WLZ_GREYVALUE_NO_PLANE = (WlzGreyTableKind)-1;
@@ -161,26 +162,14 @@ static WlzErrorNum WlzGreyValueCheckPlane(const WlzIntervalDomain *dom,
   for(int64_t l = dom->firstLine; l <= dom->lastLine; ++l)
   {
     const WlzIntervalLine *ln = dom->intervalLines + (l - dom->firstLine);
-    if(ln->nIntervals < 0)
+    WlzErrorNum err = WlzIntervalLineCheck(ln);
+    if(err != WLZ_ERR_NONE)
     {
-      return WLZ_ERR_INTERVAL_NUMBER;
+      return err;
     }
     if(ln->nIntervals == 0)
     {
       continue;
-    }
-    if(ln->intervals == NULL)
-    {
-      return WLZ_ERR_INTERVAL_NULL;
-    }
-    for(int i = 0; i < ln->nIntervals; ++i)
-    {
-      const WlzInterval *itv = ln->intervals + i;
-      if(itv->left > itv->right ||
-         (i > 0 && itv->left <= itv[-1].right))
-      {
-        return WLZ_ERR_INTERVAL_DATA;
-      }
     }
     int64_t lo = (int64_t)dom->firstCol + ln->intervals[0].left;
     int64_t hi = (int64_t)dom->firstCol +
@@ -191,7 +180,7 @@ static WlzErrorNum WlzGreyValueCheckPlane(const WlzIntervalDomain *dom,
     {
       continue;
     }
-    WlzErrorNum err = WlzGreyValueCheckRun(v, kind, (int)l, lo, hi);
+    err = WlzGreyValueCheckRun(v, kind, (int)l, lo, hi);
     if(err != WLZ_ERR_NONE)
     {
       return err;

@@ -9,6 +9,7 @@
 #include <limits.h>
 #include "Wlz.h"
 #include "WlzChecked.h"
+#include "WlzIntervalCheck.h"
 
 /* Checks the intervals of lines 0..nLines-1 of a line-record array: sorted,
  * disjoint, non-reversed.  Stores the smallest left and the largest right
@@ -23,25 +24,14 @@ static WlzErrorNum WlzTrimCheckLines(const WlzIntervalLine *lines,
   for(int64_t l = 0; l < nLines; ++l)
   {
     const WlzIntervalLine *ln = lines + l;
-    if(ln->nIntervals < 0)
+    WlzErrorNum err = WlzIntervalLineCheck(ln);
+    if(err != WLZ_ERR_NONE)
     {
-      return WLZ_ERR_INTERVAL_NUMBER;
+      return err;
     }
     if(ln->nIntervals == 0)
     {
       continue;
-    }
-    if(ln->intervals == NULL)
-    {
-      return WLZ_ERR_INTERVAL_NULL;
-    }
-    for(int i = 0; i < ln->nIntervals; ++i)
-    {
-      const WlzInterval *itv = ln->intervals + i;
-      if(itv->left > itv->right || (i > 0 && itv->left <= itv[-1].right))
-      {
-        return WLZ_ERR_INTERVAL_DATA;
-      }
     }
     int l0 = ln->intervals[0].left;
     int r1 = ln->intervals[ln->nIntervals - 1].right;
