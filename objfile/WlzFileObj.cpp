@@ -199,7 +199,14 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, WlzErrorNum *dstErr)
 
 WlzObject *WlzReadObj(FILE *fp, WlzErrorNum *dstErr)
 {
-  return WlzFileReadObj(fp, 0, dstErr);
+  if(fp == NULL)
+  {
+    return WlzFileReadObj(fp, 0, dstErr);
+  }
+  WlzFileEndBegin(fp);
+  WlzObject *obj = WlzFileReadObj(fp, 0, dstErr);
+  WlzFileEndFinish();
+  return obj;
 }
 
 WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)

@@ -150,17 +150,15 @@ int WlzFileEncSize(WlzFileEnc enc)
   return 0;
 }
 
-int64_t WlzFileBytesLeft(FILE *fp)
+/* The end of the stream that a whole-object read works in, found once at
+ * its start, so that the many record checks of a large object need not ask
+ * the stream each time.  Set and cleared within one WlzReadObj call. */
+static thread_local FILE *wlzFileEndStream = NULL;
+static thread_local int64_t wlzFileEnd = -1;
+
+/* Offset of the end of the stream, or -1 when it is not known. */
+static int64_t WlzFileEndOf(FILE *fp, off_t pos)
 {
-  if(feof(fp))
-  {
-    return 0;
-  }
-  off_t pos = ftello(fp);
-  if(pos < 0)
-  {
-    return -1;
-  }
   int fd = fileno(fp);
   if(fd >= 0)
   {
@@ -169,7 +167,7 @@ int64_t WlzFileBytesLeft(FILE *fp)
     {
       return -1;
     }
-    return (st.st_size > pos) ? (int64_t)(st.st_size - pos) : 0;
+    return (int64_t)st.st_size;
   }
   /* A stream without a descriptor (a memory stream): its end is found by
    * seeking, which is cheap there; the position is then restored. */
@@ -182,7 +180,39 @@ int64_t WlzFileBytesLeft(FILE *fp)
   {
     return -1;
   }
-  return (end > pos) ? (int64_t)(end - pos) : 0;
+  return (int64_t)end;
+}
+
+void WlzFileEndBegin(FILE *fp)
+{
+  off_t pos = ftello(fp);
+  wlzFileEndStream = fp;
+  wlzFileEnd = (pos < 0 || feof(fp)) ? -1 : WlzFileEndOf(fp, pos);
+}
+
+void WlzFileEndFinish(void)
+{
+  wlzFileEndStream = NULL;
+  wlzFileEnd = -1;
+}
+
+int64_t WlzFileBytesLeft(FILE *fp)
+{
+  if(feof(fp))
+  {
+    return 0;
+  }
+  off_t pos = ftello(fp);
+  if(pos < 0)
+  {
+    return -1;
+  }
+  int64_t end = (fp == wlzFileEndStream) ? wlzFileEnd : WlzFileEndOf(fp, pos);
+  if(end < 0)
+  {
+    return -1;
+  }
+  return (end > pos) ? end - (int64_t)pos : 0;
 }
 
 WlzErrorNum WlzFileCheckCount(FILE *fp, int64_t count, int64_t size)
@@ -191,10 +221,6 @@ WlzErrorNum WlzFileCheckCount(FILE *fp, int64_t count, int64_t size)
   if(!WlzCheckedBytes(count, size, &bytes))
   {
     return WLZ_ERR_READ_INCOMPLETE;
-  }
-  if(bytes <= WLZ_FILE_UNCHECKED_BYTES)
-  {
-    return WLZ_ERR_NONE;
   }
   int64_t left = WlzFileBytesLeft(fp);
   if(left >= 0 && !WlzCheckedFits(count, size, left))

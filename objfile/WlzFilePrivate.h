@@ -18,11 +18,6 @@
  * otherwise ask for gigabytes. */
 #define WLZ_FILE_MAX_GAP_BYTES ((int64_t)256 * 1024 * 1024)
 
-/* Data up to this size is not checked against the length of the stream
- * before it is allocated: allocating it costs less than asking the stream,
- * and a stream that ends early is still found by the read that follows. */
-#define WLZ_FILE_UNCHECKED_BYTES ((int64_t)1024 * 1024)
-
 /* File encodings of a run of values. */
 typedef enum _WlzFileEnc
 {
@@ -40,9 +35,14 @@ int WlzFileEncSize(WlzFileEnc enc);
  * (a pipe).  0 once the end-of-file indicator is set. */
 int64_t WlzFileBytesLeft(FILE *fp);
 
+/* Between these two the end of fp is found once and kept (a whole-object
+ * read); the stream must not grow or shrink meanwhile. */
+void WlzFileEndBegin(FILE *fp);
+void WlzFileEndFinish(void);
+
 /* WLZ_ERR_NONE when count items of size bytes can still follow in the
  * stream; WLZ_ERR_READ_INCOMPLETE for a negative count, an overflowing size
- * or data above WLZ_FILE_UNCHECKED_BYTES that cannot fit in what is left. */
+ * or data that cannot fit in what is left. */
 WlzErrorNum WlzFileCheckCount(FILE *fp, int64_t count, int64_t size);
 
 /* Switches the stream to binary mode; 0 on failure. */

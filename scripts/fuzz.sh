@@ -9,7 +9,9 @@ SECONDS_TO_RUN=${1:-120}
 B=build/fuzz
 JOBS=$(nproc)
 
-CC=clang CXX=clang++ cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+GEN=()
+if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi
+CC=clang CXX=clang++ cmake -S . -B "$B" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWLZ_FUZZ=ON -DWLZ_SANITIZE=ON -DWLZ_TESTS=OFF -DWLZ_BENCH=OFF >/dev/null
 cmake --build "$B" -j"$JOBS" --target fuzz_readobj make_seeds
 

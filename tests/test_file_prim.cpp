@@ -90,19 +90,19 @@ TEST(FilePrim, BytesLeftIsKnownForMemoryAndFileStreams)
   EXPECT_EQ(WlzFileBytesLeft(r.fp), 9);
   EXPECT_EQ(fgetc(r.fp), 1) << "the position survives the query";
   FILE *f = tmpfile();
-  const int64_t big = WLZ_FILE_UNCHECKED_BYTES + 1;
-  std::vector<char> data(big + 1, 'x');
-  fwrite(data.data(), 1, data.size(), f);
+  fwrite("abcdef", 1, 6, f);
   rewind(f);
   fgetc(f);
-  EXPECT_EQ(WlzFileBytesLeft(f), big);
-  EXPECT_EQ(WlzFileCheckCount(f, 1, big), WLZ_ERR_NONE);
-  EXPECT_EQ(WlzFileCheckCount(f, big + 1, 1), WLZ_ERR_READ_INCOMPLETE);
+  EXPECT_EQ(WlzFileBytesLeft(f), 5);
+  EXPECT_EQ(WlzFileCheckCount(f, 1, 5), WLZ_ERR_NONE);
+  EXPECT_EQ(WlzFileCheckCount(f, 2, 3), WLZ_ERR_READ_INCOMPLETE);
   EXPECT_EQ(WlzFileCheckCount(f, -1, 1), WLZ_ERR_READ_INCOMPLETE);
   EXPECT_EQ(WlzFileCheckCount(f, INT64_MAX, 8), WLZ_ERR_READ_INCOMPLETE);
-  // Small data is left to the read that follows.
-  fseek(f, 0, SEEK_END);
-  EXPECT_EQ(WlzFileCheckCount(f, 1, WLZ_FILE_UNCHECKED_BYTES), WLZ_ERR_NONE);
+  // Within a whole-object read the end found at its start is used.
+  WlzFileEndBegin(f);
+  fgetc(f);
+  EXPECT_EQ(WlzFileBytesLeft(f), 4);
+  WlzFileEndFinish();
   fclose(f);
 }
 
