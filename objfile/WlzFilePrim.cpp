@@ -84,31 +84,31 @@ static void WlzFileSetF64(unsigned char *b, double d)
   WlzFileSetU64(b, u);
 }
 
+size_t WlzFileGetBytes(void *buf, size_t n, FILE *fp)
+{
+  return fread(buf, 1, n, fp);
+}
+
 int WlzReadInt(FILE *fp)
 {
+  /* Bytes missing at the end of the stream stay zero; the caller's
+   * end-of-file test reports them. */
   unsigned char b[4] = {0, 0, 0, 0};
-  if(fread(b, 1, 4, fp) != 4)
-  {
-    /* What was read stays; the rest is zero. */
-  }
+  (void)WlzFileGetBytes(b, 4, fp);
   return (int)(int32_t)WlzFileGetU32(b);
 }
 
 float WlzReadFloat(FILE *fp)
 {
   unsigned char b[4] = {0, 0, 0, 0};
-  if(fread(b, 1, 4, fp) != 4)
-  {
-  }
+  (void)WlzFileGetBytes(b, 4, fp);
   return WlzFileGetF32V(b);
 }
 
 double WlzReadDouble(FILE *fp)
 {
   unsigned char b[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  if(fread(b, 1, 8, fp) != 8)
-  {
-  }
+  (void)WlzFileGetBytes(b, 8, fp);
   return WlzFileGetF64(b);
 }
 

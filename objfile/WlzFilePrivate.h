@@ -48,6 +48,9 @@ WlzErrorNum WlzFileCheckCount(FILE *fp, int64_t count, int64_t size);
 /* Switches the stream to binary mode; 0 on failure. */
 int WlzFileSetBinary(FILE *fp);
 
+/* Up to n bytes into buf; the number read (the rest of buf is untouched). */
+size_t WlzFileGetBytes(void *buf, size_t n, FILE *fp);
+
 /* One byte: 1 when written, 0 on failure. */
 int WlzFilePutByte(int value, FILE *fp);
 

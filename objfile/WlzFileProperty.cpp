@@ -82,11 +82,8 @@ WlzErrorNum WlzReadPixelValues(FILE *fp, WlzPixelV *values, int n)
         break;
       case WLZ_GREY_SHORT:
       {
-        unsigned char b[2] = {0, 0};
-        if(fread(b, 1, 2, fp) != 2)
-        {
-          /* missing bytes stay zero; the test below reports them */
-        }
+        unsigned char b[2] = {0, 0}; /* missing bytes stay zero */
+        (void)WlzFileGetBytes(b, 2, fp);
         pv->value.shv = (short)(int16_t)(uint16_t)(b[0] | (b[1] << 8));
         break;
       }
