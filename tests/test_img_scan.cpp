@@ -289,26 +289,28 @@ TEST(GreyScan, TableNotCoveringTheDomainIsRefused)
   struct Case
   {
     const char *name;
+    WlzGreyTableKind kind;
     std::function<void(WlzObject *)> spoil;
   } cases[] = {
-      {"ragged line too short",
+      {"ragged line too short", WLZ_GREY_TAB_RAGR,
        [](WlzObject *o) { o->values.v->valueLines[2].lastCol -= 1; }},
-      {"ragged line starts late",
+      {"ragged line starts late", WLZ_GREY_TAB_RAGR,
        [](WlzObject *o) { o->values.v->valueLines[0].firstCol += 1; }},
-      {"ragged table too few lines", [](WlzObject *o) { o->values.v->lastLine = 12; }},
-      {"rectangle too narrow", [](WlzObject *o) { o->values.r->width = 9; }},
-      {"rectangle starts right of the domain", [](WlzObject *o) { o->values.r->firstCol = 21; }},
-      {"rectangle too few lines", [](WlzObject *o) { o->values.r->firstLine = 11; }},
-      {"interval table gap",
+      {"ragged table too few lines", WLZ_GREY_TAB_RAGR,
+       [](WlzObject *o) { o->values.v->lastLine = 12; }},
+      {"rectangle too narrow", WLZ_GREY_TAB_RECT, [](WlzObject *o) { o->values.r->width = 9; }},
+      {"rectangle starts right of the domain", WLZ_GREY_TAB_RECT,
+       [](WlzObject *o) { o->values.r->firstCol = 21; }},
+      {"rectangle too few lines", WLZ_GREY_TAB_RECT,
+       [](WlzObject *o) { o->values.r->firstLine = 11; }},
+      {"interval table gap", WLZ_GREY_TAB_INTL,
        [](WlzObject *o) { o->values.i->valueIntervalLines[2].valueIntervals[1].lastCol = -1; }},
   };
   for(const Case &c : cases)
   {
     SCOPED_TRACE(c.name);
-    WlzGreyTableKind kind = (c.name[0] == 'r' && c.name[1] == 'a') ? WLZ_GREY_TAB_RAGR :
-                            (c.name[0] == 'r') ? WLZ_GREY_TAB_RECT : WLZ_GREY_TAB_INTL;
     Obj obj(HoledObject());
-    obj->values = WlzAssignValues(TableFor(obj->domain.i, kind, WLZ_GREY_INT, 0.0), nullptr);
+    obj->values = WlzAssignValues(TableFor(obj->domain.i, c.kind, WLZ_GREY_INT, 0.0), nullptr);
     c.spoil(obj.get());
     WlzIntervalDomScanWSp iwsp;
     WlzGreyScanWSp gwsp;
