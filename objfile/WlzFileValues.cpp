@@ -480,10 +480,16 @@ static WlzErrorNum WlzFileWalkValues(WlzObject *obj, WlzGreyTableKind kind,
   int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
   size_t esz = WlzFileGreySize(gType);
   WlzErrorNum errNum = WLZ_ERR_NONE;
+  int width;
   if(nLines < 1 || (idom->type == WLZ_INTERVALDOMAIN_INTVL &&
                     idom->intervalLines == NULL))
   {
     return WLZ_ERR_INTERVALLINE_NULL;
+  }
+  if(!WlzCheckedToInt(WlzCheckedSpan(idom->firstCol, idom->lastCol), &width) ||
+     width < 1)
+  {
+    return WLZ_ERR_DOMAIN_DATA;
   }
   int first = 1;
   /* Intervals whose values follow each other in memory (a rectangular
@@ -508,7 +514,7 @@ static WlzErrorNum WlzFileWalkValues(WlzObject *obj, WlzGreyTableKind kind,
     else
     {
       whole.left = 0;
-      whole.right = idom->lastCol - idom->firstCol;
+      whole.right = width - 1;
     }
     for(int j = 0; j < n && errNum == WLZ_ERR_NONE; ++j)
     {

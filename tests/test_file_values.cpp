@@ -1,6 +1,7 @@
 // Grey-value records of 2D objects and voxel-value records of 3D objects.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "WlzFilePrivate.h"
@@ -247,6 +248,14 @@ TEST(FileGreyValues, WriteErrors)
   EXPECT_TRUE(w.data.empty());
   o->values.core->type = WlzGreyTableTypeMake(WLZ_GREY_TAB_RECT, WLZ_GREY_SHORT, nullptr);
   WlzFreeObj(o);
+
+  // A domain wider than an int can count is refused, not walked.
+  WlzObject *wide = wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0);
+  wide->domain.i->firstCol = INT_MIN;
+  wide->domain.i->lastCol = INT_MAX;
+  EXPECT_EQ(WlzWriteGreyValues(w.fp, wide), WLZ_ERR_DOMAIN_DATA);
+  EXPECT_TRUE(w.data.empty());
+  WlzFreeObj(wide);
 
   WlzObject *none = wlzft::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}});
   WriteStream z(0);
