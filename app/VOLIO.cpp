@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QStringList>
 
 #include <algorithm>
@@ -162,6 +163,16 @@ inline QRgb image_pixel(const QImage &img, int i, int j)
     return 0;
   }
   return reinterpret_cast<const QRgb *>(img.constScanLine(j))[i];
+}
+
+/* Qt builds its image-plugin loader on first use and ties it to the thread
+ * it takes for the main one; built first inside a worker (which happens
+ * when a slice cannot be written, with no application object) it crashes.
+ * So it is built here, on the calling thread, before any worker starts. */
+void prepare_image_writers()
+{
+  static std::once_flag once;
+  std::call_once(once, []() { (void)QImageWriter::supportedImageFormats(); });
 }
 
 QString slice_name(const QString &prefix, int k)
@@ -463,6 +474,7 @@ void VolumeIO::save_PNGstack(QString folder)
     }
     return ok;
   };
+  prepare_image_writers();
   if(!run_ordered(z, threads, encode, report))
   {
     buffers.clear();
