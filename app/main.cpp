@@ -50,7 +50,8 @@ int main(int, char **)
     std::freopen("/dev/tty", "w", stderr);
   }
 
-  /* Upper or lower case, also mixed: the listing takes x.Wlz as well. */
+  /* Name filters match ignoring case unless asked otherwise, so the listing
+   * takes a mixed-case x.Wlz as well, as where names ignore case. */
   QDir in(QStringLiteral("IN"), QString(), QDir::Name | QDir::IgnoreCase,
           QDir::Dirs | QDir::Files | QDir::Drives);
   in.setNameFilters(QStringList() << QStringLiteral("*.wlz") << QStringLiteral("*.WLZ"));
