@@ -17,7 +17,7 @@ echo "== build (release, warnings as errors)"
 cmake -S . -B build/release "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWLZ_WERROR=ON >/dev/null
 cmake --build build/release -j"$JOBS"
 echo "== tests (release)"
-(cd build/release && ctest --output-on-failure -j"$JOBS" --timeout 600)
+(cd build/release && ctest --output-on-failure --no-tests=error -j"$JOBS" --timeout 600)
 
 echo "== build (sanitizers)"
 cmake -S . -B build/sanitize "${GEN[@]}" -DCMAKE_BUILD_TYPE=Debug -DWLZ_WERROR=ON -DWLZ_SANITIZE=ON -DWLZ_BENCH=OFF >/dev/null
@@ -26,7 +26,7 @@ echo "== tests (sanitizers)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
-(cd build/sanitize && ctest --output-on-failure -j"$JOBS" --timeout 1200)
+(cd build/sanitize && ctest --output-on-failure --no-tests=error -j"$JOBS" --timeout 1200)
 
 if [ -x scripts/fuzz.sh ] && ls fuzz/fuzz_*.cpp >/dev/null 2>&1; then
   echo "== fuzzing"
