@@ -18,6 +18,7 @@
 #include <iostream>
 #include <mutex>
 #include <new>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -620,6 +621,14 @@ void VolumeIO::load_WLZ(QString name, int)
   vol->name = name;
   const QByteArray path = local_path(name);
   FILE *fp = std::fopen(path.constData(), "rb");
+  /* A folder opens for reading here but holds no object: it is a file that
+   * cannot be opened, as where opening a folder fails. */
+  struct stat st;
+  if(fp != nullptr && (fstat(fileno(fp), &st) != 0 || S_ISDIR(st.st_mode)))
+  {
+    std::fclose(fp);
+    fp = nullptr;
+  }
   if(fp == nullptr)
   {
     volio_fatal("ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n");

@@ -376,11 +376,11 @@ TEST_F(Convert, AFolderEntryAndAnObjectWithoutValuesAreFatal)
 {
   make_in();
   ASSERT_TRUE(QDir(work + "/IN").mkdir("d.wlz"));
+  // A folder is a file that cannot be opened, even where opening one works.
   Result r = run_in(work);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("ERROR: No WLZ object read from " + (work + "/IN/d.wlz").toStdString()),
-            std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("FINISHED"), std::string::npos);
+  EXPECT_EQ(r.out, found(1) + "\nCurrent file: IN/d.wlz [1 of 1]\n\n   Loading WLZ volume:"
+                              "ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n" + kPause);
 
   QDir(work + "/IN").rmdir("d.wlz");
   Object3D o = holed(0);
