@@ -677,7 +677,12 @@ void VolumeIO::load_WLZ(QString name, int)
   /* One workspace per worker: a lookup writes its answer into its workspace,
    * and only reads the object. */
   const int blockWidth = 32;
-  const int blocks = (x + blockWidth - 1) / blockWidth;
+  /* Counted so that a box of nearly 2^31 columns does not overflow. */
+  const int blocks = static_cast<int>((static_cast<long long>(x) + blockWidth - 1) / blockWidth);
+  auto block_end = [&](int b) -> int {
+    const int i0 = b * blockWidth;
+    return (x - i0 < blockWidth) ? x : i0 + blockWidth;
+  };
   const int threads = std::max(1, std::min(worker_count(workers), blocks));
   std::vector<WlzGreyValueWSp *> ws(static_cast<std::size_t>(threads), nullptr);
   for(WlzGreyValueWSp *&w : ws)
@@ -714,7 +719,7 @@ void VolumeIO::load_WLZ(QString name, int)
   auto sample = [&](int w, int b) -> bool {
     WlzGreyValueWSp *g = ws[static_cast<std::size_t>(w)];
     const int i0 = b * blockWidth;
-    const int i1 = std::min(x, i0 + blockWidth);
+    const int i1 = block_end(b);
     for(int k = 0; k < z; ++k)
     {
       for(int j = 0; j < y; ++j)
@@ -731,7 +736,7 @@ void VolumeIO::load_WLZ(QString name, int)
     return true;
   };
   auto report = [&](int b, bool) -> bool {
-    const int i1 = std::min(x, (b + 1) * blockWidth);
+    const int i1 = block_end(b);
     for(int i = b * blockWidth; i < i1; ++i)
     {
       std::printf("\r\r      Progress = %.2f%%",
