@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,7 +61,14 @@ int main(int, char **)
     std::printf("ERROR: Directory Not Found!!\n");
     finish(1);
   }
-  const QStringList entries = in.entryList();
+  /* Names equal but for case (a.wlz, a.WLZ) can lie side by side here, and
+   * the listing leaves their order to the file system: put them in character
+   * order, so every run gives each its same output folder. */
+  QStringList entries = in.entryList();
+  std::stable_sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return (c != 0) ? (c < 0) : (a.compare(b, Qt::CaseSensitive) < 0);
+  });
   const int count = static_cast<int>(entries.size());
   const QString shown = in.path() + QStringLiteral("/");
   const QString absolute = in.absolutePath() + QStringLiteral("/");
@@ -84,8 +92,8 @@ int main(int, char **)
 
     QString stem = entry;
     stem.remove(extension);
-    /* a.wlz and a.WLZ can lie side by side here: the later one keeps its
-     * extension rather than write over the earlier one's slices. */
+    /* Of a.WLZ and a.wlz the later keeps its extension rather than write
+     * over the earlier one's slices. */
     if(used.contains(stem))
     {
       stem = entry;

@@ -233,24 +233,33 @@ TEST_F(Convert, SeveralFilesInNameOrderIgnoringCaseEachInItsOwnFolder)
 
 TEST_F(Convert, NamesThatDifferOnlyInTheExtensionsCaseKeepTheirOwnSlices)
 {
+  // Names equal but for case come in character order, whatever order the
+  // folder lists them in: the upper-case one first takes OUT/<name>, the
+  // later keeps its extension.
   make_in();
-  const Object3D lower = holed(11), upper = holed(99);
-  put("a.wlz", object3D(lower));
-  put("a.WLZ", object3D(upper));
+  const char *stems[] = {"a", "b", "c", "d", "e", "f"};
+  std::vector<Object3D> upper, lower;
+  for(int n = 0; n < 6; ++n)
+  {
+    upper.push_back(holed(n * 2));
+    lower.push_back(holed(n * 2 + 1));
+    put(QString(stems[n]) + ".wlz", object3D(lower.back()));
+    put(QString(stems[n]) + ".WLZ", object3D(upper.back()));
+  }
   const Result r = run_in(work);
   EXPECT_EQ(r.status, 0);
-  // Which of the two comes first is not fixed; the later keeps its extension.
-  const bool lowerFirst = r.out.find("IN/a.wlz [1 of 2]") != std::string::npos;
-  const QString first = lowerFirst ? "a.wlz" : "a.WLZ", second = lowerFirst ? "a.WLZ" : "a.wlz";
-  EXPECT_EQ(r.out, found(2) + file_transcript("IN/" + first.toStdString(), 1, 2, 10, 5, 2) +
-                       file_transcript("IN/" + second.toStdString(), 2, 2, 10, 5, 2) + finished());
-  QStringList made = files("OUT");
-  made.sort();
-  QStringList want({"a", second});
-  want.sort();
-  EXPECT_EQ(made, want);
-  check_slices("a", 10, 0, 2, 10, 5, 2, expect_of(lowerFirst ? lower : upper));
-  check_slices(second, 10, 0, 2, 10, 5, 2, expect_of(lowerFirst ? upper : lower));
+  std::string want = found(12);
+  for(int n = 0; n < 6; ++n)
+  {
+    want += file_transcript(std::string("IN/") + stems[n] + ".WLZ", 2 * n + 1, 12, 10, 5, 2);
+    want += file_transcript(std::string("IN/") + stems[n] + ".wlz", 2 * n + 2, 12, 10, 5, 2);
+  }
+  EXPECT_EQ(r.out, want + finished());
+  for(int n = 0; n < 6; ++n)
+  {
+    check_slices(stems[n], 10, 0, 2, 10, 5, 2, expect_of(upper[static_cast<std::size_t>(n)]));
+    check_slices(QString(stems[n]) + ".wlz", 10, 0, 2, 10, 5, 2, expect_of(lower[static_cast<std::size_t>(n)]));
+  }
 }
 
 TEST_F(Convert, WorkingFolderNamedWithInWritesBelowIt)
