@@ -155,6 +155,8 @@ int WlzFileEncSize(WlzFileEnc enc)
  * the stream each time.  Set and cleared within one WlzReadObj call. */
 static thread_local FILE *wlzFileEndStream = NULL;
 static thread_local int64_t wlzFileEnd = -1;
+/* Fill bytes that the ragged tables of that read may still take. */
+static thread_local int64_t wlzFileGapLeft = 0;
 
 /* Offset of the end of the stream, or -1 when it is not known. */
 static int64_t WlzFileEndOf(FILE *fp, off_t pos)
@@ -188,12 +190,33 @@ void WlzFileEndBegin(FILE *fp)
   off_t pos = ftello(fp);
   wlzFileEndStream = fp;
   wlzFileEnd = (pos < 0 || feof(fp)) ? -1 : WlzFileEndOf(fp, pos);
+  if(wlzFileEnd < 0 ||
+     !WlzCheckedAdd(WLZ_FILE_MAX_GAP_BYTES, wlzFileEnd, &wlzFileGapLeft))
+  {
+    wlzFileGapLeft = WLZ_FILE_MAX_GAP_BYTES;
+  }
 }
 
 void WlzFileEndFinish(void)
 {
   wlzFileEndStream = NULL;
   wlzFileEnd = -1;
+  wlzFileGapLeft = 0;
+}
+
+int WlzFileTakeGap(FILE *fp, int64_t bytes)
+{
+  if(fp != wlzFileEndStream)
+  {
+    /* A table read on its own. */
+    return bytes >= 0 && bytes <= WLZ_FILE_MAX_GAP_BYTES;
+  }
+  if(bytes < 0 || bytes > wlzFileGapLeft)
+  {
+    return 0;
+  }
+  wlzFileGapLeft -= bytes;
+  return 1;
 }
 
 int64_t WlzFileBytesLeft(FILE *fp)

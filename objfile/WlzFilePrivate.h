@@ -13,9 +13,11 @@
  * recursing without bound. */
 #define WLZ_FILE_MAX_NESTING 32
 
-/* Fill that a ragged value table may need beyond the values the file holds
+/* Fill that ragged value tables may need beyond the values the file holds
  * (the columns between a line's intervals); a few bytes of intervals can
- * otherwise ask for gigabytes. */
+ * otherwise ask for gigabytes.  The limit holds for one table and for all
+ * the tables of one object read together, plus the size of the stream when
+ * that is known. */
 #define WLZ_FILE_MAX_GAP_BYTES ((int64_t)256 * 1024 * 1024)
 
 /* File encodings of a run of values. */
@@ -39,6 +41,10 @@ int64_t WlzFileBytesLeft(FILE *fp);
  * read); the stream must not grow or shrink meanwhile. */
 void WlzFileEndBegin(FILE *fp);
 void WlzFileEndFinish(void);
+
+/* Takes bytes of fill for a ragged table from what WLZ_FILE_MAX_GAP_BYTES
+ * allows; 0 when that would pass the limit. */
+int WlzFileTakeGap(FILE *fp, int64_t bytes);
 
 /* WLZ_ERR_NONE when count items of size bytes can still follow in the
  * stream; WLZ_ERR_READ_INCOMPLETE for a negative count, an overflowing size

@@ -224,7 +224,7 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
   }
   int64_t gapBytes;
   if(!WlzCheckedBytes(area - pixels, (int64_t)esz, &gapBytes) ||
-     gapBytes > WLZ_FILE_MAX_GAP_BYTES)
+     !WlzFileTakeGap(fp, gapBytes))
   {
     return WLZ_ERR_MEM_ALLOC;
   }

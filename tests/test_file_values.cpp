@@ -227,6 +227,22 @@ TEST(FileGreyValues, HostileSizes)
   EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);
   EXPECT_EQ(o->values.core, nullptr);
   WlzFreeObj(o);
+
+  // Nor by a few hundred bytes of planes whose gaps each stay below the
+  // limit of one table: the gaps of one object read share that limit.
+  const int g = (1 << 28) - 2, planes = 4;
+  B vol;
+  vol.u8(2).u8(1).i32(0).i32(planes - 1).i32(0).i32(0).i32(0).i32(g).raw(Bytes(12 + 4 * planes, 0));
+  for(int p = 0; p < planes; ++p) vol.u8(1).i32(0).i32(0).i32(0).i32(g).i32(2).i32(0).i32(0).i32(g).i32(g);
+  vol.u8(1).i32(0);
+  for(int p = 0; p < planes; ++p) vol.u8(WLZ_GREY_UBYTE).u8(3).i32(0).u8(1).u8(2);
+  vol.u8(0);
+  WlzObject *v = wlzft::ReadBytes(vol.b, &err);
+  EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);
+  ASSERT_NE(v, nullptr);
+  EXPECT_NE(v->values.vox->planeValues[0].core, nullptr) << "one plane's gap is allowed";
+  EXPECT_EQ(v->values.vox->planeValues[planes - 1].core, nullptr);
+  WlzFreeObj(v);
 }
 
 TEST(FileGreyValues, WriteErrors)
