@@ -42,19 +42,20 @@ int GreySize(WlzGreyType t)
   }
 }
 
-// The workspace's answer for each grey-scan pixel of a 2D object.
-void CheckScanAgainstLookup(WlzObject *obj)
+// The workspace's answer for each grey-scan pixel of a 2D object (or of
+// plane `plane` of a 3D object, through the 3D object's workspace w3).
+void CheckScanAgainstLookup(WlzObject *obj, WlzGreyValueWSp *w3 = nullptr, int plane = 0)
 {
   WlzErrorNum err = WLZ_ERR_NONE;
   (void)WlzLineArea(obj, &err);
   WlzPixelV mn, mx;
   (void)WlzGreyRange(obj, &mn, &mx);
-  WlzGreyValueWSp *w = WlzGreyValueMakeWSp(obj, &err);
+  WlzGreyValueWSp *w = w3 ? w3 : WlzGreyValueMakeWSp(obj, &err);
   WlzIntervalDomScanWSp iwsp;
   WlzGreyScanWSp gwsp;
   if(w == nullptr || WlzGreyScanInit(obj, &iwsp, &gwsp) != WLZ_ERR_NONE)
   {
-    WlzGreyValueFreeWSp(w);
+    if(w != w3) WlzGreyValueFreeWSp(w);
     return;
   }
   const int size = GreySize(gwsp.greyType);
@@ -63,13 +64,13 @@ void CheckScanAgainstLookup(WlzObject *obj)
   {
     for(int k = 0; k < iwsp.colsLeft && pixels < kMaxVoxels; ++k, ++pixels)
     {
-      WlzGreyValueGet(w, 0, iwsp.line, iwsp.left + k);
+      WlzGreyValueGet(w, plane, iwsp.line, iwsp.left + k);
       if(w->bgFlag != 0 || w->greyType != gwsp.greyType ||
          std::memcmp(&w->greyValues[0], gwsp.curValues.ubp + (size_t)k * size, size) != 0)
         abort();
     }
   }
-  WlzGreyValueFreeWSp(w);
+  if(w != w3) WlzGreyValueFreeWSp(w);
 }
 
 void Sweep(WlzObject *obj)
@@ -128,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   {
     WlzPlaneDomain *pd = obj->domain.p;
     WlzVoxelValues *vv = obj->values.vox;
+    WlzGreyValueWSp *w3 = WlzGreyValueMakeWSp(obj, &err);
     for(int64_t p = 0; p <= (int64_t)pd->lastPlane - pd->firstPlane; ++p)
     {
       const int64_t plane = pd->firstPlane + p;
@@ -136,8 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       o2.type = WLZ_2D_DOMAINOBJ;
       o2.domain = pd->domains[p];
       o2.values = vv->planeValues[plane - vv->firstPlane];
-      if(o2.domain.core && o2.values.core) CheckScanAgainstLookup(&o2);
+      if(o2.domain.core && o2.values.core)
+      {
+        CheckScanAgainstLookup(&o2);
+        if(w3) CheckScanAgainstLookup(&o2, w3, (int)plane);
+      }
     }
+    WlzGreyValueFreeWSp(w3);
   }
   (void)WlzFreeObj(obj);
   return 0;
