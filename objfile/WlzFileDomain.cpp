@@ -59,16 +59,19 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
     int k1 = WlzReadInt(fp);
     int k2 = WlzReadInt(fp);
     int64_t nLines = WlzCheckedSpan(l1, l2);
+    /* A bad type or reversed bounds are the constructor's to refuse; only
+     * a domain it would make is weighed against the stream. */
+    int made = (type == WLZ_INTERVALDOMAIN_INTVL ||
+                type == WLZ_INTERVALDOMAIN_RECT) && l2 >= l1 && k2 >= k1;
     if(feof(fp))
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
     }
-    else if(l2 >= l1 && k2 >= k1 &&
-            (!WlzFileSpanOk(l1, l2) || !WlzFileSpanOk(k1, k2)))
+    else if(made && (!WlzFileSpanOk(l1, l2) || !WlzFileSpanOk(k1, k2)))
     {
       errNum = WLZ_ERR_DOMAIN_DATA;
     }
-    else if(type == WLZ_INTERVALDOMAIN_INTVL)
+    else if(made && type == WLZ_INTERVALDOMAIN_INTVL)
     {
       /* The line records are allocated with the domain: refuse a line range
        * whose counts cannot be in the file before making them. */
@@ -271,9 +274,12 @@ WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
        * reader here: refused like any unknown type. */
       errNum = WLZ_ERR_PARAM_DATA;
     }
-    else if(b[1] >= b[0] && b[3] >= b[2] && b[5] >= b[4] &&
-            (!WlzFileSpanOk(b[0], b[1]) || !WlzFileSpanOk(b[2], b[3]) ||
-             !WlzFileSpanOk(b[4], b[5])))
+    else if(b[1] < b[0] || b[3] < b[2] || b[5] < b[4])
+    {
+      /* Reversed bounds: the constructor refuses them below. */
+    }
+    else if(!WlzFileSpanOk(b[0], b[1]) || !WlzFileSpanOk(b[2], b[3]) ||
+            !WlzFileSpanOk(b[4], b[5]))
     {
       errNum = WLZ_ERR_DOMAIN_DATA;
     }

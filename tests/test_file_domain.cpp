@@ -106,6 +106,11 @@ TEST(FileIntervalDomain, ReadErrors)
       {"type 3", B().u8(3).i32(0).i32(1).i32(0).i32(1).i32(7).b, WLZ_ERR_PARAM_DATA, 17},
       {"reversed lines", B().u8(1).i32(1).i32(0).i32(0).i32(1).i32(1).b, WLZ_ERR_PARAM_DATA, 17},
       {"reversed columns", B().u8(2).i32(0).i32(0).i32(1).i32(0).b, WLZ_ERR_PARAM_DATA, 17},
+      // Bad bounds are the constructor's to refuse, before any count they
+      // imply is weighed against the bytes left.
+      {"reversed columns of lines", B().u8(1).i32(0).i32(9).i32(1).i32(0).b, WLZ_ERR_PARAM_DATA, 17},
+      {"type 3 over more columns than an int counts",
+       B().u8(3).i32(0).i32(0).i32(INT_MIN).i32(bigLast).b, WLZ_ERR_PARAM_DATA, 17},
       {"all lines empty", IntvlRecord(0, 2, 0, 4, {{}, {}, {}}), WLZ_ERR_EOO, -1},
       {"negative count", B().u8(1).i32(0).i32(1).i32(0).i32(4).i32(1).i32(-1).i32(0).i32(1).b,
        WLZ_ERR_READ_INCOMPLETE, -1},
@@ -261,6 +266,10 @@ TEST(FilePlaneDomain, ReadErrors)
       {"polygon planes have no reader", B().raw(PlaneHeader(10, 0, 0)).u8(0).b,
        WLZ_ERR_PARAM_DATA, false},
       {"reversed planes", B().raw(PlaneHeader(1, 1, 0)).b, WLZ_ERR_PARAM_DATA, false},
+      {"reversed planes, nothing after the bounds", B().u8(1).i32(1).i32(0).i32(0).i32(0).i32(0).i32(0).b,
+       WLZ_ERR_PARAM_DATA, false},
+      {"reversed lines, nothing after the bounds", B().u8(1).i32(0).i32(9).i32(1).i32(0).i32(0).i32(0).b,
+       WLZ_ERR_PARAM_DATA, false},
       {"a billion planes", B().raw(PlaneHeader(1, 0, 1 << 30, Bytes(8, 0))).b,
        WLZ_ERR_READ_INCOMPLETE, false},
       {"a bad second plane", B().raw(PlaneHeader(1, 0, 2)).raw(rect).u8(3).raw(Bytes(16, 0)).raw(rect).b,
