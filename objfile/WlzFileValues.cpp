@@ -184,8 +184,8 @@ static void *WlzFileValueBuffer(int64_t count, size_t esz)
 }
 
 /* Ragged table over an interval domain: one buffer of the line area, each
- * line's run from its first interval to its last, filled with the fill byte
- * and then read interval by interval. */
+ * line's run from its first interval to its last, read interval by interval
+ * with the fill byte between the intervals. */
 static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
                                    WlzGreyTableType code, WlzGreyType gType,
                                    WlzFileEnc enc, WlzPixelV bg)
@@ -247,10 +247,12 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
     }
     else
     {
-      memset(buf, WlzFileFillByte(tab->background), (size_t)area * esz);
       errNum = WlzFileHoldBlock(&(tab->freeStack), buf);
     }
   }
+  /* Only the columns between intervals are filled: the values read
+   * overwrite the rest, and a read that fails releases the table. */
+  const int fill = WlzFileFillByte(tab->background);
   size_t off = 0;
   for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE; ++l)
   {
@@ -263,6 +265,12 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
       for(int j = 0; j < il->nIntervals && errNum == WLZ_ERR_NONE; ++j)
       {
         const WlzInterval *itv = il->intervals + j;
+        if(j > 0)
+        {
+          int gap = itv->left - itv[-1].right - 1;
+          memset(run + (size_t)(itv[-1].right + 1 - start) * esz, fill,
+                 (size_t)gap * esz);
+        }
         errNum = WlzFileReadValues(
             fp, run + (size_t)(itv->left - start) * esz, gType, enc,
             (size_t)((int64_t)itv->right - itv->left + 1));
