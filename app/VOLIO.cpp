@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QStringList>
 
@@ -146,6 +147,11 @@ inline int pixel_grey(QRgb p)
 /* A loaded image as 32-bit pixels, so rows can be read directly. */
 QImage load_png_image(const QString &file)
 {
+  /* The image library refuses to decode images above 256 MB by default, so
+   * a large slice this module wrote would come back empty; the volume's own
+   * allocation is what bounds memory here. */
+  static std::once_flag unlimited;
+  std::call_once(unlimited, []() { QImageReader::setAllocationLimit(0); });
   QImage img;
   img.load(file, "PNG");
   if(!img.isNull() && img.format() != QImage::Format_ARGB32 &&

@@ -459,6 +459,27 @@ TEST_F(PngStack, LoadOfAFolderWithoutImagesIsFatal)
       testing::ExitedWithCode(1), "\nERROR: Loading PNG volume...  \\[VOLIOload_PNG\\(\\)\\]\nPress any key to continue . . . \n$");
 }
 
+TEST_F(PngStack, ImagesAboveTheImageLibrarysDefaultReadLimitLoad)
+{
+  // A slice of 8193 x 8193 colour pixels, a little over the 256 MB that the
+  // image library refuses to decode unless told otherwise.
+  {
+    QImage big(8193, 8193, QImage::Format_RGB32);
+    ASSERT_FALSE(big.isNull());
+    big.fill(qRgb(40, 40, 40));
+    big.setPixel(8192, 8192, qRgb(0, 255, 0));
+    ASSERT_TRUE(big.save(path("big.png"), "PNG"));
+  }
+  Volume v;
+  VolumeIO io;
+  io.vol = &v;
+  captured([&] { io.load_singlePNG(path("big.png"), 0); });
+  ASSERT_EQ(v.x, 8193);
+  ASSERT_EQ(v.y, 8193);
+  EXPECT_EQ(v.data[4 * static_cast<std::size_t>(v.index(0, 0, 0))], 40);
+  EXPECT_EQ(v.data[4 * static_cast<std::size_t>(v.index(8192, 8192, 0))], 127);
+}
+
 TEST_F(PngStack, SingleImageRoundTrip)
 {
   QImage img(3, 2, QImage::Format_RGB32);
