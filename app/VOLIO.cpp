@@ -138,6 +138,66 @@ QByteArray local_path(const QString &name)
   return QFile::encodeName(name);
 }
 
+/* Name order with runs of digits taken by their value, so that a stack of
+ * more than 1000 slices (Slice999.png, Slice1000.png) comes back in plane
+ * order.  Names whose numbers have the same length keep plain name order. */
+bool number_order_less(const QString &a, const QString &b)
+{
+  auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+  qsizetype i = 0, j = 0;
+  while(i < a.size() && j < b.size())
+  {
+    if(digit(a[i]) && digit(b[j]))
+    {
+      qsizetype ie = i, je = j;
+      while(ie < a.size() && digit(a[ie]))
+      {
+        ++ie;
+      }
+      while(je < b.size() && digit(b[je]))
+      {
+        ++je;
+      }
+      qsizetype is = i, js = j;
+      while(is + 1 < ie && a[is] == QLatin1Char('0'))
+      {
+        ++is;
+      }
+      while(js + 1 < je && b[js] == QLatin1Char('0'))
+      {
+        ++js;
+      }
+      if(ie - is != je - js)
+      {
+        return ie - is < je - js;
+      }
+      for(; is < ie; ++is, ++js)
+      {
+        if(a[is] != b[js])
+        {
+          return a[is] < b[js];
+        }
+      }
+      i = ie;
+      j = je;
+    }
+    else
+    {
+      if(a[i] != b[j])
+      {
+        return a[i] < b[j];
+      }
+      ++i;
+      ++j;
+    }
+  }
+  if(i < a.size() || j < b.size())
+  {
+    return j < b.size() && i == a.size();
+  }
+  return a < b;  /* equal numbers written differently, as in a01 and a1 */
+}
+
 /* The grey value of a pixel, weighted toward green as the eye is. */
 inline int pixel_grey(QRgb p)
 {
@@ -497,7 +557,8 @@ void VolumeIO::load_PNG(QString folder, int mode)
   dir.setNameFilters(QStringList() << QStringLiteral("*.png"));
   dir.cd(folder);
   vol->name = folder;
-  const QStringList entries = dir.entryList();
+  QStringList entries = dir.entryList();
+  std::stable_sort(entries.begin(), entries.end(), number_order_less);
   const int c = static_cast<int>(entries.size());
   if(c == 0)
   {

@@ -303,7 +303,7 @@ TEST_F(PngStack, OnePlaneIsOneSliceAndNoBufferWritesNothing)
   EXPECT_TRUE(QDir(path("none")).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(PngStack, NumbersBeyond999AreNotPadded)
+TEST_F(PngStack, NumbersBeyond999AreNotPaddedAndComeBackInOrder)
 {
   Volume v;
   fill_pattern(v, 1, 2, 1001);
@@ -320,6 +320,19 @@ TEST_F(PngStack, NumbersBeyond999AreNotPadded)
   EXPECT_EQ(qRed(last.pixel(0, 1)), v.data[v.index(0, 1, 0)]);
   QImage seventh(path("Slice007.png"));
   EXPECT_EQ(qRed(seventh.pixel(0, 1)), v.data[v.index(0, 1, 1000 - 7)]);
+
+  // And the stack comes back in plane order: Slice1000 is the first plane,
+  // not one sorted between Slice100 and Slice101.
+  Volume back;
+  io.vol = &back;
+  captured([&] { io.load_PNG(tmp.path() + "/", 4); });
+  ASSERT_EQ(back.res_z, 1001);
+  ASSERT_GE(back.z, 1001);
+  int wrong = 0;
+  for(int k = 0; k < 1001; ++k)
+    for(int j = 0; j < 2; ++j)
+      wrong += back.data[4 * static_cast<std::size_t>(back.index(0, j, k)) + 3] != v.data[v.index(0, j, k)];
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(PngStack, ParallelOutputIsByteIdenticalToSequential)
