@@ -39,20 +39,8 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzIntervalDomain *idom = NULL;
-  int type = (fp) ? fgetc(fp) : EOF;
-  if(fp == NULL)
-  {
-    errNum = WLZ_ERR_PARAM_NULL;
-  }
-  else if(type == EOF)
-  {
-    errNum = WLZ_ERR_READ_INCOMPLETE;
-  }
-  else if(type == 0)
-  {
-    errNum = WLZ_ERR_EOO;
-  }
-  else
+  int type = WlzFileReadRecordType(fp, &errNum);
+  if(type > 0)
   {
     int l1 = WlzReadInt(fp);
     int l2 = WlzReadInt(fp);
@@ -239,20 +227,8 @@ WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzPlaneDomain *pdom = NULL;
-  int type = (fp) ? fgetc(fp) : EOF;
-  if(fp == NULL)
-  {
-    errNum = WLZ_ERR_PARAM_NULL;
-  }
-  else if(type == EOF)
-  {
-    errNum = WLZ_ERR_READ_INCOMPLETE;
-  }
-  else if(type == 0)
-  {
-    errNum = WLZ_ERR_EOO;
-  }
-  else
+  int type = WlzFileReadRecordType(fp, &errNum);
+  if(type > 0)
   {
     if(type == 2)
     {

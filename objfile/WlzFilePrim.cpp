@@ -487,24 +487,22 @@ WlzErrorNum WlzFileWriteValues(FILE *fp, const void *src, WlzGreyType gType,
   return WLZ_ERR_NONE;
 }
 
+int WlzFileReadRecordType(FILE *fp, WlzErrorNum *dstErr)
+{
+  int c = (fp) ? fgetc(fp) : EOF;
+  *dstErr = (fp == NULL)  ? WLZ_ERR_PARAM_NULL
+            : (c == EOF) ? WLZ_ERR_READ_INCOMPLETE
+            : (c == 0)   ? WLZ_ERR_EOO
+                         : WLZ_ERR_NONE;
+  return (*dstErr == WLZ_ERR_NONE) ? c : 0;
+}
+
 WlzAffineTransform *WlzReadAffineTransform(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzAffineTransform *trans = NULL;
-  int c = (fp) ? fgetc(fp) : EOF;
-  if(fp == NULL)
-  {
-    errNum = WLZ_ERR_PARAM_NULL;
-  }
-  else if(c == EOF)
-  {
-    errNum = WLZ_ERR_READ_INCOMPLETE;
-  }
-  else if(c == 0)
-  {
-    errNum = WLZ_ERR_EOO;
-  }
-  else if((trans = WlzAffineTransformNew((WlzTransformType)c, &errNum)) !=
+  int c = WlzFileReadRecordType(fp, &errNum);
+  if(c > 0 && (trans = WlzAffineTransformNew((WlzTransformType)c, &errNum)) !=
           NULL)
   {
     for(int i = 0; i < 4; ++i)

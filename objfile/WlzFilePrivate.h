@@ -51,6 +51,11 @@ int WlzFileTakeGap(FILE *fp, int64_t bytes);
  * or data that cannot fit in what is left. */
 WlzErrorNum WlzFileCheckCount(FILE *fp, int64_t count, int64_t size);
 
+/* The type byte that opens a record: above 0 when a record follows;
+ * otherwise 0 with WLZ_ERR_PARAM_NULL (no stream), WLZ_ERR_READ_INCOMPLETE
+ * (the end of the stream) or WLZ_ERR_EOO (the byte 0, an absent record). */
+int WlzFileReadRecordType(FILE *fp, WlzErrorNum *dstErr);
+
 /* Switches the stream to binary mode; 0 on failure. */
 int WlzFileSetBinary(FILE *fp);
 

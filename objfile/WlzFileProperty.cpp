@@ -12,18 +12,11 @@
 /* Fixed part of a TROV entry after its type byte. */
 #define WLZ_FILE_TROV_FIXED 253
 
-WlzErrorNum WlzReadString(FILE *fp, char **dstStr)
+/* len (0 or more) bytes of text, weighed against the bytes left, into a new
+ * block of len + 1 bytes with a NUL added. */
+static WlzErrorNum WlzFileReadText(FILE *fp, int len, char **dst)
 {
-  if(fp == NULL || dstStr == NULL)
-  {
-    return WLZ_ERR_PARAM_NULL;
-  }
-  *dstStr = NULL;
-  int len = WlzReadInt(fp);
-  if(feof(fp) || len < 0)
-  {
-    return WLZ_ERR_READ_INCOMPLETE;
-  }
+  *dst = NULL;
   WlzErrorNum errNum = WlzFileCheckCount(fp, len, 1);
   if(errNum != WLZ_ERR_NONE)
   {
@@ -37,14 +30,29 @@ WlzErrorNum WlzReadString(FILE *fp, char **dstStr)
   {
     return WLZ_ERR_MEM_ALLOC;
   }
-  if(len > 0 && fread(str, 1, (size_t)len, fp) != (size_t)len)
+  if(fread(str, 1, (size_t)len, fp) != (size_t)len)
   {
     AlcMemFree(str);
     return WLZ_ERR_READ_INCOMPLETE;
   }
   str[len] = '\0';
-  *dstStr = str;
+  *dst = str;
   return WLZ_ERR_NONE;
+}
+
+WlzErrorNum WlzReadString(FILE *fp, char **dstStr)
+{
+  if(fp == NULL || dstStr == NULL)
+  {
+    return WLZ_ERR_PARAM_NULL;
+  }
+  *dstStr = NULL;
+  int len = WlzReadInt(fp);
+  if(feof(fp) || len < 0)
+  {
+    return WLZ_ERR_READ_INCOMPLETE;
+  }
+  return WlzFileReadText(fp, len, dstStr);
 }
 
 WlzErrorNum WlzWriteString(FILE *fp, const char *str)
@@ -203,18 +211,11 @@ static WlzErrorNum WlzFileReadTROVString(FILE *fp, WlzTROVProperty *prop,
   {
     return WLZ_ERR_NONE;
   }
-  WlzErrorNum errNum = WlzFileCheckCount(fp, len, 1);
+  char *str;
+  WlzErrorNum errNum = WlzFileReadText(fp, len, &str);
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
-  }
-  int64_t size;
-  unsigned int u32;
-  char *str = NULL;
-  if(!WlzCheckedAdd(len, 1, &size) || !WlzCheckedToU32(size, &u32) ||
-     (str = (char *)AlcMemMalloc(u32)) == NULL)
-  {
-    return WLZ_ERR_MEM_ALLOC;
   }
   AlcFreeStack *top = AlcFreeStackPush(prop->freeStack, str, NULL);
   if(top == NULL)
@@ -223,11 +224,6 @@ static WlzErrorNum WlzFileReadTROVString(FILE *fp, WlzTROVProperty *prop,
     return WLZ_ERR_MEM_ALLOC;
   }
   prop->freeStack = top;
-  if(fread(str, 1, (size_t)len, fp) != (size_t)len)
-  {
-    return WLZ_ERR_READ_INCOMPLETE;
-  }
-  str[len] = '\0';
   *dst = str;
   return WLZ_ERR_NONE;
 }
@@ -307,18 +303,10 @@ WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzPropertyList *plist = NULL;
-  int kind = (fp) ? fgetc(fp) : EOF;
-  if(fp == NULL)
+  int kind = WlzFileReadRecordType(fp, &errNum);
+  if(kind == 0)
   {
-    errNum = WLZ_ERR_PARAM_NULL;
-  }
-  else if(kind == EOF)
-  {
-    errNum = WLZ_ERR_READ_INCOMPLETE;
-  }
-  else if(kind == 0)
-  {
-    errNum = WLZ_ERR_EOO;
+    /* no list, or no stream */
   }
   else if(kind == 1)
   {
