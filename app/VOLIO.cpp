@@ -555,7 +555,12 @@ void VolumeIO::load_PNG(QString folder, int mode)
   QDir dir;
   dir.setSorting(QDir::Name);
   dir.setNameFilters(QStringList() << QStringLiteral("*.png"));
-  dir.cd(folder);
+  /* The files are the folder's entries, whether or not its name ends in
+   * "/"; when the folder cannot be entered the working folder is listed and
+   * the name is only a prefix. */
+  const bool entered = dir.cd(folder);
+  const QString prefix = (entered && !folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+                             ? folder + QStringLiteral("/") : folder;
   vol->name = folder;
   QStringList entries = dir.entryList();
   std::stable_sort(entries.begin(), entries.end(), number_order_less);
@@ -565,7 +570,7 @@ void VolumeIO::load_PNG(QString folder, int mode)
     volio_fatal("ERROR: Loading PNG volume...  [VOLIOload_PNG()]\n");
   }
   {
-    const QImage first = load_png_image(folder + entries.at(0));
+    const QImage first = load_png_image(prefix + entries.at(0));
     vol->res_x = vol->x = first.width();
     vol->res_y = vol->y = first.height();
     vol->res_z = vol->z = c;
@@ -591,7 +596,7 @@ void VolumeIO::load_PNG(QString folder, int mode)
     std::printf("\r\r Progress = %.2f",
                 static_cast<double>(static_cast<float>(k + 1) / static_cast<float>(c) * 100.0f));
     std::fflush(stdout);
-    const QImage img = load_png_image(folder + entries.at(c - 1 - k));
+    const QImage img = load_png_image(prefix + entries.at(c - 1 - k));
     if(k >= planes)
     {
       continue;

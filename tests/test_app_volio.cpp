@@ -411,6 +411,14 @@ TEST_F(PngStack, LoadReadsTheStackBackInPlaneOrder)
   // Outside the images: the image class's answer for a position outside, 0.
   EXPECT_EQ(back.data[4 * back.index(5, 0, 0) + 3], 0);
   EXPECT_EQ(back.data[4 * back.index(0, 3, 1) + 3], 0);
+
+  // A folder named without the final "/" gives the same volume.
+  Volume bare;
+  io.vol = &bare;
+  captured([&] { io.load_PNG(tmp.path(), 4); });
+  EXPECT_EQ(bare.name, tmp.path());
+  ASSERT_EQ(bare.data_size, back.data_size);
+  EXPECT_EQ(std::memcmp(bare.data, back.data, back.data_size), 0);
 }
 
 TEST_F(PngStack, ChannelModes)
