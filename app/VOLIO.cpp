@@ -684,7 +684,12 @@ void VolumeIO::save_singlePNG(QString name, int)
       row[i] = qRgba(g, g, g, 255);
     }
   }
-  img.save(name, "PNG");
+  /* A lost image is not kept quiet, as a lost slice is not. */
+  if(!img.save(name, "PNG"))
+  {
+    std::printf("ERROR: Writing PNG image %s...  [VOLIOsave_singlePNG()]\n", local_path(name).constData());
+    volio_fatal("");
+  }
 }
 
 void VolumeIO::load_WLZ(QString name, int)

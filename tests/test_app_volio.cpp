@@ -466,18 +466,28 @@ TEST_F(PngStack, ChannelModes)
   }
 }
 
-TEST_F(PngStack, LoadOfAFolderWithoutImagesIsFatal)
+TEST_F(PngStack, FolderWithoutImagesAndImageThatCannotBeWrittenAreFatal)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Volume v;
+  fill_pattern(v, 3, 2, 1);
   VolumeIO io;
   io.vol = &v;
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        io.load_PNG(tmp.path() + "/", 4);
-      },
-      testing::ExitedWithCode(1), "\nERROR: Loading PNG volume...  \\[VOLIOload_PNG\\(\\)\\]\nPress any key to continue . . . \n$");
+  struct Case { std::function<void()> call; std::string message; };
+  const Case cases[] = {
+    {[&] { io.load_PNG(tmp.path() + "/", 4); }, "\nERROR: Loading PNG volume...  \\[VOLIOload_PNG\\(\\)\\]\n"},
+    {[&] { io.save_singlePNG(path("no/such/folder/one.png"), 0); },
+     "Saving PNG Image\nERROR: Writing PNG image .*no/such/folder/one.png...  \\[VOLIOsave_singlePNG\\(\\)\\]\n"},
+  };
+  for(const Case &c : cases)
+  {
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          c.call();
+        },
+        testing::ExitedWithCode(1), c.message + "Press any key to continue . . . \n$");
+  }
 }
 
 TEST_F(PngStack, ImagesAboveTheImageLibrarysDefaultReadLimitLoad)
