@@ -17,15 +17,6 @@
 #include "Alg.h"
 #include "WlzChecked.h"
 
-/* Zero-filled room for count items of size bytes, or NULL when the product
- * does not fit the allocator's size type. */
-static void *AlgCalloc(int64_t count, int64_t size)
-{
-  unsigned int bytes;
-  return WlzCheckedAllocBytes(count, size, 0, &bytes) ?
-         AlcMemCalloc(1, bytes) : NULL;
-}
-
 /* 1 when every one of the n row pointers is set. */
 static int AlgMatrixRowsValid(double **a, int n)
 {
@@ -54,8 +45,8 @@ AlgErrorNum AlgMatrixLUDecomp(double **a, int n, int *indx, double *evenOdd)
   int64_t nWork;
   if(!WlzCheckedAdd(nn, n, &nWork)) return ALG_ERR_ARG;
   if(!WlzCheckedAdd(nWork, n, &nWork)) return ALG_ERR_ARG;
-  double *work = (double *)AlgCalloc(nWork, sizeof(double));
-  int *piv = (int *)AlgCalloc(n, sizeof(int));
+  double *work = (double *)WlzCheckedCalloc(nWork, sizeof(double), 0);
+  int *piv = (int *)WlzCheckedCalloc(n, sizeof(int), 0);
   if(work == NULL || piv == NULL)
   {
     AlcMemFree(work);
@@ -219,7 +210,7 @@ AlgErrorNum AlgMatrixLUSolve(double **a, int n, double *b, int nB)
   {
     return ALG_ERR_ARG;
   }
-  int *indx = (int *)AlgCalloc(n, sizeof(int));
+  int *indx = (int *)WlzCheckedCalloc(n, sizeof(int), 0);
   if(indx == NULL) return ALG_ERR_ALLOC;
   AlgErrorNum err = AlgMatrixLUDecomp(a, n, indx, NULL);
   for(int i = 0; i < nB && err == ALG_ERR_NONE; ++i)
@@ -244,8 +235,8 @@ AlgErrorNum AlgMatrixLUInvert(double **a, int n)
   }
   /* The unit vectors and a copy of the matrix: the caller's matrix is
    * written only once the whole inverse is known to be finite. */
-  double *work = (double *)AlgCalloc(nWork, sizeof(double));
-  double **rows = (double **)AlgCalloc(n, sizeof(double *));
+  double *work = (double *)WlzCheckedCalloc(nWork, sizeof(double), 0);
+  double **rows = (double **)WlzCheckedCalloc(n, sizeof(double *), 0);
   if(work == NULL || rows == NULL)
   {
     AlcMemFree(work);

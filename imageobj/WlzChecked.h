@@ -9,6 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <limits.h>
+#include "Alc.h"
 
 /* *dst = a + b; 0 on int64 overflow. */
 static inline int WlzCheckedAdd(int64_t a, int64_t b, int64_t *dst)
@@ -97,6 +98,18 @@ static inline int WlzCheckedAllocBytes(int64_t count, int64_t size,
   int64_t bytes;
   return head >= 0 && WlzCheckedBytes(count, size, &bytes) &&
          WlzCheckedAdd(bytes, head, &bytes) && WlzCheckedToU32(bytes, dst);
+}
+
+/* Zero-filled room for a record of head bytes with count items of size
+ * bytes directly after it (head 0 for a plain array), sized as
+ * WlzCheckedAllocBytes does; NULL when that refuses the size or the
+ * allocation fails, so a caller has one failure to report. */
+static inline void *WlzCheckedCalloc(int64_t count, int64_t size,
+                                     int64_t head)
+{
+  unsigned int bytes = 0;
+  return WlzCheckedAllocBytes(count, size, head, &bytes) ?
+         AlcMemCalloc(1, bytes) : NULL;
 }
 
 #endif /* WLZCHECKED_H */

@@ -39,10 +39,9 @@ WlzCompoundArray *WlzCompoundArrayNew(WlzObjectType type, int mode, int n,
   if(err == WLZ_ERR_NONE)
   {
     /* Apart from mode 2 the slots lie directly after the record. */
-    unsigned int sz = 0;
-    if(!WlzCheckedAllocBytes((mode == 2) ? 0 : n, sizeof(WlzObject *),
-                             sizeof(WlzCompoundArray), &sz) ||
-       (cpd = (WlzCompoundArray *)AlcMemCalloc(1, sz)) == NULL)
+    if((cpd = (WlzCompoundArray *)WlzCheckedCalloc(
+                (mode == 2) ? 0 : n, sizeof(WlzObject *),
+                sizeof(WlzCompoundArray))) == NULL)
     {
       err = WLZ_ERR_MEM_ALLOC;
     }

@@ -4,15 +4,6 @@
 #include "Wlz.h"
 #include "WlzChecked.h"
 
-/* Zero-filled block of head bytes followed by n items of itemSz bytes, with
- * every size checked; NULL when it overflows or cannot be allocated. */
-static void *WlzDomainAllocWithItems(size_t head, int64_t n, size_t itemSz)
-{
-  unsigned int sz = 0;
-  return WlzCheckedAllocBytes(n, (int64_t)itemSz, (int64_t)head, &sz) ?
-         AlcMemCalloc(1, sz) : NULL;
-}
-
 WlzIntervalDomain *WlzIntervalDomainNew(WlzIntervalDomainType type,
                                         int firstLine, int lastLine,
                                         int firstCol, int lastCol,
@@ -27,9 +18,9 @@ WlzIntervalDomain *WlzIntervalDomainNew(WlzIntervalDomainType type,
   else if(type == WLZ_INTERVALDOMAIN_INTVL)
   {
     /* The line records lie directly after the record, in one block. */
-    dom = (WlzIntervalDomain *)WlzDomainAllocWithItems(
-            sizeof(WlzIntervalDomain), WlzCheckedSpan(firstLine, lastLine),
-            sizeof(WlzIntervalLine));
+    dom = (WlzIntervalDomain *)WlzCheckedCalloc(
+            WlzCheckedSpan(firstLine, lastLine), sizeof(WlzIntervalLine),
+            sizeof(WlzIntervalDomain));
     if(dom)
     {
       dom->intervalLines = (WlzIntervalLine *)(dom + 1);

@@ -100,10 +100,8 @@ WlzGMModel *WlzGMModelNew(WlzGMModelType modelType, int blockSize,
   }
   if(err == WLZ_ERR_NONE)
   {
-    unsigned int u;
-    if(!WlzCheckedAllocBytes(hashSize, sizeof(WlzGMVertex *), 0, &u) ||
-       (model->vertexHash = (WlzGMVertex **)
-        AlcMemCalloc((unsigned int)hashSize, sizeof(WlzGMVertex *))) == NULL)
+    if((model->vertexHash = (WlzGMVertex **)
+        WlzCheckedCalloc(hashSize, sizeof(WlzGMVertex *), 0)) == NULL)
     {
       err = WLZ_ERR_MEM_ALLOC;
     }

@@ -29,10 +29,9 @@ WlzPolygonDomain *WlzPolygonDomainNew(WlzPolygonType type, int nVertices,
   }
   else if(copy)
   {
-    unsigned int sz = 0;
-    if(!WlzCheckedAllocBytes(maxVertices, (int64_t)vtxSz,
-                             sizeof(WlzPolygonDomain), &sz) ||
-       (poly = (WlzPolygonDomain *)AlcMemCalloc(1, sz)) == NULL)
+    if((poly = (WlzPolygonDomain *)WlzCheckedCalloc(
+                 maxVertices, (int64_t)vtxSz, sizeof(WlzPolygonDomain)))
+       == NULL)
     {
       err = WLZ_ERR_MEM_ALLOC;
     }

@@ -73,11 +73,9 @@ WlzRagRValues *WlzRagRValuesNew(WlzGreyTableType type, int firstLine,
   else
   {
     /* The value lines lie directly after the record, in one block. */
-    unsigned int sz = 0;
-    if(!WlzCheckedAllocBytes(WlzCheckedSpan(firstLine, lastLine),
-                             sizeof(WlzValueLine), sizeof(WlzRagRValues),
-                             &sz) ||
-       (tab = (WlzRagRValues *)AlcMemCalloc(1, sz)) == NULL)
+    if((tab = (WlzRagRValues *)WlzCheckedCalloc(
+                WlzCheckedSpan(firstLine, lastLine), sizeof(WlzValueLine),
+                sizeof(WlzRagRValues))) == NULL)
     {
       err = WLZ_ERR_MEM_ALLOC;
     }
@@ -170,11 +168,9 @@ WlzVoxelValues *WlzVoxelValuesNew(WlzVoxelValuesType type, int firstPlane,
   else
   {
     /* The per-plane tables lie directly after the record, in one block. */
-    unsigned int sz = 0;
-    if(!WlzCheckedAllocBytes(WlzCheckedSpan(firstPlane, lastPlane),
-                             sizeof(WlzValues), sizeof(WlzVoxelValues),
-                             &sz) ||
-       (tab = (WlzVoxelValues *)AlcMemCalloc(1, sz)) == NULL)
+    if((tab = (WlzVoxelValues *)WlzCheckedCalloc(
+                WlzCheckedSpan(firstPlane, lastPlane), sizeof(WlzValues),
+                sizeof(WlzVoxelValues))) == NULL)
     {
       err = WLZ_ERR_MEM_ALLOC;
     }
