@@ -6,17 +6,21 @@
 #include "WlzFilePrivate.h"
 
 /* Reads the property list that ends an object; a damaged list never costs
- * the object, so its error is not passed on. */
-static void WlzFileAttachPropertyList(FILE *fp, WlzObject *obj)
+ * the object, so its error is not passed on.  1 when the list ended where
+ * its record says, 0 when it broke off and the stream is no longer in step
+ * (a record around the object must then not read on as if it were). */
+static int WlzFileAttachPropertyList(FILE *fp, WlzObject *obj)
 {
-  WlzPropertyList *plist = WlzReadPropertyList(fp, NULL);
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  WlzPropertyList *plist = WlzReadPropertyList(fp, &errNum);
   if(plist)
   {
     obj->plist = WlzAssignPropertyList(plist, NULL);
   }
+  return errNum == WLZ_ERR_NONE || errNum == WLZ_ERR_EOO;
 }
 
-static WlzObject *WlzFileRead2D(FILE *fp, WlzErrorNum *dstErr)
+static WlzObject *WlzFileRead2D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL;
@@ -43,14 +47,14 @@ static WlzObject *WlzFileRead2D(FILE *fp, WlzErrorNum *dstErr)
     }
     else
     {
-      WlzFileAttachPropertyList(fp, obj);
+      *inStep = WlzFileAttachPropertyList(fp, obj);
     }
   }
   *dstErr = errNum;
   return obj;
 }
 
-static WlzObject *WlzFileRead3D(FILE *fp, WlzErrorNum *dstErr)
+static WlzObject *WlzFileRead3D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL;
@@ -76,14 +80,15 @@ static WlzObject *WlzFileRead3D(FILE *fp, WlzErrorNum *dstErr)
      * far; only the property list is then not read. */
     if((errNum = WlzFileReadVoxelValues(fp, obj)) == WLZ_ERR_NONE)
     {
-      WlzFileAttachPropertyList(fp, obj);
+      *inStep = WlzFileAttachPropertyList(fp, obj);
     }
   }
   *dstErr = errNum;
   return obj;
 }
 
-static WlzObject *WlzFileReadTrans(FILE *fp, int depth, WlzErrorNum *dstErr)
+static WlzObject *WlzFileReadTrans(FILE *fp, int depth, int *inStep,
+                                   WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL, *inner = NULL;
@@ -92,7 +97,7 @@ static WlzObject *WlzFileReadTrans(FILE *fp, int depth, WlzErrorNum *dstErr)
   dom.t = WlzReadAffineTransform(fp, &errNum);
   if(dom.t)
   {
-    inner = WlzFileReadObj(fp, depth + 1, &errNum);
+    inner = WlzFileReadObj(fp, depth + 1, inStep, &errNum);
     if(errNum == WLZ_ERR_READ_EOF)
     {
       errNum = WLZ_ERR_READ_INCOMPLETE; /* the end came inside this record */
@@ -117,9 +122,9 @@ static WlzObject *WlzFileReadTrans(FILE *fp, int depth, WlzErrorNum *dstErr)
         (void)WlzAffineTransformFree(dom.t);
         (void)WlzFreeObj(inner);
       }
-      else
+      else if(*inStep)
       {
-        WlzFileAttachPropertyList(fp, obj);
+        *inStep = WlzFileAttachPropertyList(fp, obj);
       }
     }
   }
@@ -127,7 +132,8 @@ static WlzObject *WlzFileReadTrans(FILE *fp, int depth, WlzErrorNum *dstErr)
   return obj;
 }
 
-WlzObject *WlzFileReadObj(FILE *fp, int depth, WlzErrorNum *dstErr)
+WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
+                          WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL;
@@ -135,7 +141,7 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, WlzErrorNum *dstErr)
   WlzValues vals;
   dom.core = NULL;
   vals.core = NULL;
-  int type = EOF;
+  int type = EOF, step = 1;
   if(fp == NULL)
   {
     errNum = WLZ_ERR_PARAM_NULL;
@@ -156,13 +162,13 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, WlzErrorNum *dstErr)
         errNum = WLZ_ERR_EOO;
         break;
       case WLZ_2D_DOMAINOBJ:
-        obj = WlzFileRead2D(fp, &errNum);
+        obj = WlzFileRead2D(fp, &step, &errNum);
         break;
       case WLZ_3D_DOMAINOBJ:
-        obj = WlzFileRead3D(fp, &errNum);
+        obj = WlzFileRead3D(fp, &step, &errNum);
         break;
       case WLZ_TRANS_OBJ:
-        obj = WlzFileReadTrans(fp, depth, &errNum);
+        obj = WlzFileReadTrans(fp, depth, &step, &errNum);
         break;
       case WLZ_AFFINE_TRANS:
         if((dom.t = WlzReadAffineTransform(fp, &errNum)) != NULL &&
@@ -174,7 +180,9 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, WlzErrorNum *dstErr)
         break;
       case WLZ_PROPERTY_OBJ:
       {
-        WlzPropertyList *plist = WlzReadPropertyList(fp, NULL);
+        WlzErrorNum listErr = WLZ_ERR_NONE;
+        WlzPropertyList *plist = WlzReadPropertyList(fp, &listErr);
+        step = listErr == WLZ_ERR_NONE || listErr == WLZ_ERR_EOO;
         if((obj = WlzObjNew(WLZ_PROPERTY_OBJ, dom, vals, plist, NULL,
                             &errNum)) == NULL && plist)
         {
@@ -190,6 +198,10 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, WlzErrorNum *dstErr)
         break;
     }
   }
+  if(inStep)
+  {
+    *inStep = step;
+  }
   if(dstErr)
   {
     *dstErr = errNum;
@@ -201,10 +213,10 @@ WlzObject *WlzReadObj(FILE *fp, WlzErrorNum *dstErr)
 {
   if(fp == NULL)
   {
-    return WlzFileReadObj(fp, 0, dstErr);
+    return WlzFileReadObj(fp, 0, NULL, dstErr);
   }
   WlzFileEndBegin(fp);
-  WlzObject *obj = WlzFileReadObj(fp, 0, dstErr);
+  WlzObject *obj = WlzFileReadObj(fp, 0, NULL, dstErr);
   WlzFileEndFinish();
   return obj;
 }

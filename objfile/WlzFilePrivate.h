@@ -81,8 +81,11 @@ WlzErrorNum WlzFileWriteValues(FILE *fp, const void *src, WlzGreyType gType,
 /* The affine-transform record; NULL is the single byte 0. */
 WlzErrorNum WlzFileWriteAffineTransform(FILE *fp, WlzAffineTransform *trans);
 
-/* Object reader and writer at a nesting depth. */
-WlzObject *WlzFileReadObj(FILE *fp, int depth, WlzErrorNum *dstErr);
+/* Object reader and writer at a nesting depth.  The reader sets *inStep
+ * (when given) to 0 when the object's record ended in a property list that
+ * broke off, so that the stream no longer stands after the record. */
+WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
+                          WlzErrorNum *dstErr);
 WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth);
 
 /* Voxel values of a 3D domain object whose plane domain has been read or

@@ -209,6 +209,21 @@ TEST(FilePropertyList, ObjectsKeepWhatWasRead)
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->plist, nullptr);
   WlzFreeObj(o);
+
+  // After an inner object's list that broke off, the stream is no longer at
+  // the transformed object's own list: what follows is not read as one.
+  B trans;
+  trans.u8(3).u8(1);
+  for(int i = 0; i < 16; ++i) trans.f64(i % 5 == 0);
+  trans.u8(110).u8(2).i32(2).u8(0xB7).str("g").u8(6)  // a bad pixel type
+      .u8(2).i32(1).u8(0xB6).str("x")                 // the rest of that entry
+      .u8(0);
+  o = wlzft::ReadBytes(trans.b, &err);
+  EXPECT_EQ(err, WLZ_ERR_NONE);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->values.obj->type, WLZ_PROPERTY_OBJ);
+  EXPECT_EQ(o->plist, nullptr);
+  WlzFreeObj(o);
 }
 
 TEST(FilePropertyList, WriteErrors)
