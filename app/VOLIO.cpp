@@ -499,7 +499,13 @@ void VolumeIO::save_PNGstack(QString folder)
   }
   const QString prefix = folder + QStringLiteral("/");
   const std::size_t plane = static_cast<std::size_t>(x) * static_cast<std::size_t>(y);
-  const int threads = std::max(1, std::min(worker_count(workers), z));
+  /* The workers' image buffers (four bytes a pixel) together take no more
+   * than the volume itself or 1 GB, whichever is more, so that huge planes
+   * do not run out of memory where one worker would not. */
+  const std::size_t budget = std::max(count, static_cast<std::size_t>(1) << 30);
+  const std::size_t fit = budget / (plane * sizeof(QRgb));
+  const int threads = static_cast<int>(std::max<std::size_t>(
+      1, std::min<std::size_t>(fit, static_cast<std::size_t>(std::min(worker_count(workers), z)))));
   /* One image buffer per worker; the image class is reentrant, not shared. */
   std::vector<std::vector<QRgb>> buffers(static_cast<std::size_t>(threads));
   try
