@@ -8,20 +8,7 @@
 #include <string.h>
 #include "Wlz.h"
 #include "WlzChecked.h"
-
-static int WlzFromArrayElementSize(WlzGreyType gType)
-{
-  switch(gType)
-  {
-    case WLZ_GREY_INT:    return 4;
-    case WLZ_GREY_SHORT:  return 2;
-    case WLZ_GREY_UBYTE:  return 1;
-    case WLZ_GREY_FLOAT:  return 4;
-    case WLZ_GREY_DOUBLE: return 8;
-    case WLZ_GREY_RGBA:   return 4;
-    default:              return 0;
-  }
-}
+#include "WlzGreySize.h"
 
 /* Limits a line of doubles to the range of a destination type. */
 static void WlzFromArrayClampLine(double *v, int64_t n, WlzGreyType dstType)
@@ -59,8 +46,8 @@ static WlzObject *WlzFromBlock3D(void *src, WlzIVertex3 size,
   int64_t lastX = 0, lastY = 0, lastZ = 0, planeCount = 0, count = 0;
   int64_t bytes = 0;
   unsigned int nBytes = 0;
-  const int srcSize = WlzFromArrayElementSize(srcType);
-  const int dstSize = WlzFromArrayElementSize(dstType);
+  const int srcSize = WlzGreySize(srcType);
+  const int dstSize = WlzGreySize(dstType);
 
   if(srcSize == 0)
   {

@@ -12,21 +12,7 @@
 #include <limits.h>
 #include "Wlz.h"
 #include "WlzChecked.h"
-
-/* Bytes per value of a grey type; 0 for a type that holds no pixels. */
-static int WlzGreyScanElementSize(WlzGreyType gType)
-{
-  switch(gType)
-  {
-    case WLZ_GREY_INT:    return 4;
-    case WLZ_GREY_SHORT:  return 2;
-    case WLZ_GREY_UBYTE:  return 1;
-    case WLZ_GREY_FLOAT:  return 4;
-    case WLZ_GREY_DOUBLE: return 8;
-    case WLZ_GREY_RGBA:   return 4;
-    default:              return 0;
-  }
-}
+#include "WlzGreySize.h"
 
 WlzErrorNum WlzGreyScanInitWSp(WlzObject *obj, WlzIntervalDomScanWSp *iwsp,
                                WlzGreyScanWSp *gwsp, int transplant)
@@ -99,7 +85,7 @@ WlzErrorNum WlzGreyScanFetch(WlzIntervalDomScanWSp *iwsp)
     return WLZ_ERR_PARAM_NULL;
   }
   WlzGreyScanWSp *gwsp = iwsp->greyWSp;
-  int size = WlzGreyScanElementSize(gwsp->greyType);
+  int size = WlzGreySize(gwsp->greyType);
   if(size == 0)
   {
     return WLZ_ERR_GREY_TYPE;

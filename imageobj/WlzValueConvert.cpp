@@ -14,23 +14,13 @@
 #include <string.h>
 #include <type_traits>
 #include "Wlz.h"
+#include "WlzGreySize.h"
 
 /* ------------------------------------------------------------ helpers --- */
 
 static bool WlzValueGreyTypeValid(WlzGreyType t)
 {
   return (t >= WLZ_GREY_INT && t <= WLZ_GREY_DOUBLE) || t == WLZ_GREY_RGBA;
-}
-
-static size_t WlzValueGreySize(WlzGreyType t)
-{
-  switch(t)
-  {
-    case WLZ_GREY_SHORT:  return sizeof(short);
-    case WLZ_GREY_UBYTE:  return sizeof(unsigned char);
-    case WLZ_GREY_DOUBLE: return sizeof(double);
-    default:              return 4; /* INT, FLOAT, RGBA */
-  }
 }
 
 /* Round half away from zero: add or subtract 0.5, then truncate. */
@@ -330,7 +320,9 @@ void WlzValueCopyGreyToGrey(WlzGreyP dst, size_t dstOffset,
   {
     return;
   }
-  size_t dSz = WlzValueGreySize(dstType), sSz = WlzValueGreySize(srcType);
+  /* Both types are valid here, so neither size is 0. */
+  size_t dSz = (size_t)WlzGreySize(dstType);
+  size_t sSz = (size_t)WlzGreySize(srcType);
   WlzGreyP d, s;
   d.v = (char *)dst.v + dstOffset * dSz;
   s.v = (char *)src.v + srcOffset * sSz;
