@@ -16,20 +16,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CapturedStdout.h"
 #include "EglContext.h"
 #include "VOLIO.h"
 #include "Volume.h"
 
 namespace {
-
-std::string captured(const std::function<void()> &f)
-{
-  std::fflush(stdout);
-  testing::internal::CaptureStdout();
-  f();
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
 
 // A one-byte volume whose voxel (i, j, k) holds a value that differs between
 // neighbours, planes and rows, so a mix-up of any axis shows.

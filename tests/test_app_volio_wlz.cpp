@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CapturedStdout.h"
 #include "VOLIO.h"
 #include "Volume.h"
 #include "WlzBytes.h"
@@ -22,15 +23,6 @@
 namespace {
 
 using namespace wlzbytes;
-
-std::string captured(const std::function<void()> &f)
-{
-  std::fflush(stdout);
-  testing::internal::CaptureStdout();
-  f();
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
 
 class WlzLoad : public testing::Test
 {
