@@ -3,7 +3,8 @@
 /*
  * Bytes per value of each grey type: the one table that the volume import,
  * the grey scans and the value conversions step through arrays by, so that
- * they agree on the layout of every value table.
+ * they agree on the layout of every value table; and with it the one test
+ * of which codes are grey types at all.
  */
 #include "Wlz.h"
 
@@ -20,6 +21,12 @@ static inline int WlzGreySize(int gType)
     case WLZ_GREY_RGBA:   return 4;
     default:              return 0;
   }
+}
+
+/* Whether gType is a grey type that values can be stored in. */
+static inline bool WlzGreyTypeValid(int gType)
+{
+  return WlzGreySize(gType) > 0;
 }
 
 #endif /* WLZGREYSIZE_H */

@@ -18,11 +18,6 @@
 
 /* ------------------------------------------------------------ helpers --- */
 
-static bool WlzValueGreyTypeValid(WlzGreyType t)
-{
-  return (t >= WLZ_GREY_INT && t <= WLZ_GREY_DOUBLE) || t == WLZ_GREY_RGBA;
-}
-
 /* Round half away from zero: add or subtract 0.5, then truncate. */
 static double WlzValueRoundHalfAway(double v)
 {
@@ -106,7 +101,7 @@ WlzErrorNum WlzValueConvertPixel(WlzPixelV *dst, WlzPixelV src,
   {
     return WLZ_ERR_PARAM_NULL;
   }
-  if(!WlzValueGreyTypeValid(src.type) || !WlzValueGreyTypeValid(dstType))
+  if(!WlzGreyTypeValid(src.type) || !WlzGreyTypeValid(dstType))
   {
     return WLZ_ERR_VALUES_TYPE;
   }
@@ -315,8 +310,8 @@ void WlzValueCopyGreyToGrey(WlzGreyP dst, size_t dstOffset,
                             size_t srcOffset, WlzGreyType srcType,
                             int64_t count)
 {
-  if(count < 1 || !WlzValueGreyTypeValid(dstType) ||
-     !WlzValueGreyTypeValid(srcType) || dst.v == NULL || src.v == NULL)
+  if(count < 1 || !WlzGreyTypeValid(dstType) ||
+     !WlzGreyTypeValid(srcType) || dst.v == NULL || src.v == NULL)
   {
     return;
   }

@@ -4,17 +4,13 @@
  */
 #include "Wlz.h"
 #include "WlzChecked.h"
-
-static bool WlzValuesGreyTypeValid(int g)
-{
-  return (g >= WLZ_GREY_INT && g <= WLZ_GREY_DOUBLE) || g == WLZ_GREY_RGBA;
-}
+#include "WlzGreySize.h"
 
 /* One of the 18 codes 1..5, 7, 11..15, 17, 21..25, 27. */
 static bool WlzValuesTableTypeValid(WlzGreyTableType code)
 {
   return code >= 0 && code / 10 <= WLZ_GREY_TAB_INTL &&
-         WlzValuesGreyTypeValid(code % 10);
+         WlzGreyTypeValid(code % 10);
 }
 
 WlzGreyTableType WlzGreyTableTypeMake(WlzGreyTableKind kind,
@@ -27,7 +23,7 @@ WlzGreyTableType WlzGreyTableTypeMake(WlzGreyTableKind kind,
   {
     err = WLZ_ERR_VALUES_TYPE;
   }
-  else if(!WlzValuesGreyTypeValid(greyType))
+  else if(!WlzGreyTypeValid(greyType))
   {
     err = WLZ_ERR_GREY_TYPE;
   }
