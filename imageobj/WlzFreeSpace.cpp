@@ -7,6 +7,7 @@
  */
 #include "Wlz.h"
 #include "WlzChecked.h"
+#include "WlzPlainObject.h"
 
 /* Keeps the first failure of a release that goes on past it. */
 static void WlzFreeKeepFirst(WlzErrorNum *first, WlzErrorNum err)
@@ -367,23 +368,6 @@ static WlzErrorNum WlzFreeCompoundArray(WlzCompoundArray *cpd)
   return failed ? WLZ_ERR_MEM_FREE : WLZ_ERR_NONE;
 }
 
-/* 1 for the types whose record is a WlzObject with domain, values, plist and
- * assoc (the ones WlzObjNew makes). */
-static int WlzFreeIsPlainObject(int type)
-{
-  switch(type)
-  {
-    case WLZ_2D_DOMAINOBJ: case WLZ_3D_DOMAINOBJ: case WLZ_TRANS_OBJ:
-    case WLZ_2D_POLYGON: case WLZ_BOUNDLIST: case WLZ_CONV_HULL:
-    case WLZ_HISTOGRAM: case WLZ_CONTOUR: case WLZ_RECTANGLE:
-    case WLZ_AFFINE_TRANS: case WLZ_PROPERTY_OBJ: case WLZ_EMPTY_OBJ:
-    case WLZ_MESH_TRANS:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 WlzErrorNum WlzFreeObj(WlzObject *obj)
 {
   if(obj == NULL)
@@ -461,7 +445,7 @@ WlzErrorNum WlzFreeObj(WlzObject *obj)
       err = WLZ_ERR_OBJECT_TYPE;
       break;
   }
-  if(WlzFreeIsPlainObject(obj->type))
+  if(WlzObjTypeIsPlain(obj->type))
   {
     /* The object holds a reference on these whatever its type. */
     partFailed |= WlzPropertyListFree(obj->plist) != WLZ_ERR_NONE;

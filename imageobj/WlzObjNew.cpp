@@ -2,21 +2,7 @@
  * The object record and the empty object.
  */
 #include "Wlz.h"
-
-static bool WlzObjNewTypeValid(WlzObjectType type)
-{
-  switch(type)
-  {
-    case WLZ_2D_DOMAINOBJ: case WLZ_3D_DOMAINOBJ: case WLZ_TRANS_OBJ:
-    case WLZ_2D_POLYGON: case WLZ_BOUNDLIST: case WLZ_CONV_HULL:
-    case WLZ_HISTOGRAM: case WLZ_CONTOUR: case WLZ_RECTANGLE:
-    case WLZ_AFFINE_TRANS: case WLZ_PROPERTY_OBJ: case WLZ_EMPTY_OBJ:
-    case WLZ_MESH_TRANS:
-      return true;
-    default:
-      return false;
-  }
-}
+#include "WlzPlainObject.h"
 
 /* Takes a reference through *count unless it is negative. */
 static bool WlzObjNewTake(int *count)
@@ -35,7 +21,7 @@ WlzObject *WlzObjNew(WlzObjectType type, WlzDomain domain, WlzValues values,
 {
   WlzErrorNum err = WLZ_ERR_NONE;
   WlzObject *obj = NULL;
-  if(!WlzObjNewTypeValid(type))
+  if(!WlzObjTypeIsPlain(type))
   {
     err = WLZ_ERR_PARAM_DATA;
   }
