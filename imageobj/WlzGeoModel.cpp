@@ -149,6 +149,19 @@ WlzErrorNum WlzGMModelFree(WlzGMModel *model)
   return WLZ_ERR_NONE;
 }
 
+/* A 2D shell's box, integer or double, as a 3D double box in the plane
+ * z = 0. */
+template <typename B>
+static inline void WlzGMBox2To3D(const B &b, WlzDBox3 *dst)
+{
+  dst->xMin = b.xMin;
+  dst->yMin = b.yMin;
+  dst->zMin = 0.0;
+  dst->xMax = b.xMax;
+  dst->yMax = b.yMax;
+  dst->zMax = 0.0;
+}
+
 WlzErrorNum WlzGMShellGetGBB3D(WlzGMShell *shell, WlzDBox3 *dst)
 {
   if(shell == NULL || shell->geometry.core == NULL)
@@ -163,20 +176,10 @@ WlzErrorNum WlzGMShellGetGBB3D(WlzGMShell *shell, WlzDBox3 *dst)
   switch(g.core->type)
   {
     case WLZ_GMELM_SHELL_G2I:
-      dst->xMin = g.sg2I->bBox.xMin;
-      dst->yMin = g.sg2I->bBox.yMin;
-      dst->zMin = 0.0;
-      dst->xMax = g.sg2I->bBox.xMax;
-      dst->yMax = g.sg2I->bBox.yMax;
-      dst->zMax = 0.0;
+      WlzGMBox2To3D(g.sg2I->bBox, dst);
       break;
     case WLZ_GMELM_SHELL_G2D:
-      dst->xMin = g.sg2D->bBox.xMin;
-      dst->yMin = g.sg2D->bBox.yMin;
-      dst->zMin = 0.0;
-      dst->xMax = g.sg2D->bBox.xMax;
-      dst->yMax = g.sg2D->bBox.yMax;
-      dst->zMax = 0.0;
+      WlzGMBox2To3D(g.sg2D->bBox, dst);
       break;
     case WLZ_GMELM_SHELL_G3I:
       dst->xMin = g.sg3I->bBox.xMin;
