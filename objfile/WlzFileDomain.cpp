@@ -72,17 +72,24 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
     }
     if(errNum == WLZ_ERR_NONE && type == WLZ_INTERVALDOMAIN_INTVL)
     {
+      /* The counts are read in blocks, not with a library call per line. */
       int64_t total = 0;
-      for(int64_t l = 0; l < nLines; ++l)
+      int counts[1024];
+      for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE;)
       {
-        int n = WlzReadInt(fp);
-        idom->intervalLines[l].nIntervals = n;
-        if(n < 0)
+        size_t k = (nLines - l < 1024) ? (size_t)(nLines - l) : 1024;
+        errNum = WlzFileReadValues(fp, counts, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
+                                   k);
+        for(size_t i = 0; i < k && errNum == WLZ_ERR_NONE; ++i, ++l)
         {
-          errNum = WLZ_ERR_READ_INCOMPLETE;
-          break;
+          idom->intervalLines[l].nIntervals = counts[i];
+          if(counts[i] < 0)
+          {
+            errNum = WLZ_ERR_READ_INCOMPLETE;
+          }
+          /* at most 2^31 lines of 2^31 intervals: no overflow */
+          total += counts[i];
         }
-        total += n; /* at most 2^31 lines of 2^31 intervals: no overflow */
       }
       if(errNum == WLZ_ERR_NONE && feof(fp))
       {

@@ -251,9 +251,13 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
     }
   }
   /* Only the columns between intervals are filled: the values read
-   * overwrite the rest, and a read that fails releases the table. */
+   * overwrite the rest, and a read that fails releases the table.  Intervals
+   * whose values follow each other in the buffer (a line without gaps, and
+   * the next line's run after it) are read as one block, so that a table
+   * without gaps is read like a rectangle. */
   const int fill = WlzFileFillByte(tab->background);
-  size_t off = 0;
+  unsigned char *pend = NULL;
+  size_t pendCount = 0, off = 0;
   for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE; ++l)
   {
     const WlzIntervalLine *il = idom->intervalLines + l;
@@ -271,9 +275,21 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
           memset(run + (size_t)(itv[-1].right + 1 - start) * esz, fill,
                  (size_t)gap * esz);
         }
-        errNum = WlzFileReadValues(
-            fp, run + (size_t)(itv->left - start) * esz, gType, enc,
-            (size_t)((int64_t)itv->right - itv->left + 1));
+        unsigned char *dst = run + (size_t)(itv->left - start) * esz;
+        size_t cnt = (size_t)((int64_t)itv->right - itv->left + 1);
+        if(pend != NULL && dst == pend + pendCount * esz)
+        {
+          pendCount += cnt;
+        }
+        else
+        {
+          if(pend != NULL)
+          {
+            errNum = WlzFileReadValues(fp, pend, gType, enc, pendCount);
+          }
+          pend = dst;
+          pendCount = cnt;
+        }
       }
       if(errNum == WLZ_ERR_NONE)
       {
@@ -285,6 +301,10 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
       }
       off += (size_t)((int64_t)end - start + 1);
     }
+  }
+  if(errNum == WLZ_ERR_NONE && pend != NULL)
+  {
+    errNum = WlzFileReadValues(fp, pend, gType, enc, pendCount);
   }
   return errNum;
 }
