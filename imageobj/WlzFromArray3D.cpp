@@ -229,13 +229,21 @@ static WlzObject *WlzFromBlock3D(void *src, WlzIVertex3 size,
   return obj;
 }
 
+/* Both imports read the whole block from the first line of the first plane,
+ * so that line must exist and every side of the block be at least 1. */
+template <typename T>
+static bool WlzFromArrayShapeValid(T ***array, WlzIVertex3 size)
+{
+  return array != NULL && array[0] != NULL && array[0][0] != NULL &&
+         size.vtX >= 1 && size.vtY >= 1 && size.vtZ >= 1;
+}
+
 WlzObject *WlzFromArray3D(void ***array, WlzIVertex3 size, WlzIVertex3 origin,
                           WlzGreyType dstType, WlzGreyType srcType,
                           double offset, double scale, int clamp, int noCopy,
                           WlzErrorNum *dstErr)
 {
-  if(array == NULL || array[0] == NULL || array[0][0] == NULL ||
-     size.vtX < 1 || size.vtY < 1 || size.vtZ < 1)
+  if(!WlzFromArrayShapeValid(array, size))
   {
     WLZ_SET_ERR(dstErr, WLZ_ERR_PARAM_DATA);
     return NULL;
@@ -254,8 +262,7 @@ WlzObject *WlzFromArray3D(void ***array, WlzIVertex3 size, WlzIVertex3 origin,
 WlzObject *WlzFromUByteArray3D(WlzIVertex3 size, unsigned char ***array,
                                WlzIVertex3 origin, WlzErrorNum *dstErr)
 {
-  if(array == NULL || array[0] == NULL || array[0][0] == NULL ||
-     size.vtX < 1 || size.vtY < 1 || size.vtZ < 1)
+  if(!WlzFromArrayShapeValid(array, size))
   {
     WLZ_SET_ERR(dstErr, WLZ_ERR_PARAM_DATA);
     return NULL;
