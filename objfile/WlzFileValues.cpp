@@ -258,6 +258,17 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
   const int fill = WlzFileFillByte(tab->background);
   unsigned char *pend = NULL;
   size_t pendCount = 0, off = 0;
+  /* Bytes with gaps between them: all of them are read in one block into
+   * the end of the buffer, then each interval is moved down to its place.
+   * An interval's place never lies above its bytes, nor reaches those of
+   * the intervals after it, so front to back nothing is overwritten before
+   * it has been moved. */
+  unsigned char *packed = NULL;
+  if(errNum == WLZ_ERR_NONE && gType == WLZ_GREY_UBYTE && area > pixels)
+  {
+    packed = buf + (area - pixels);
+    errNum = WlzFileReadValues(fp, packed, gType, enc, (size_t)pixels);
+  }
   for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE; ++l)
   {
     const WlzIntervalLine *il = idom->intervalLines + l;
@@ -277,7 +288,12 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
         }
         unsigned char *dst = run + (size_t)(itv->left - start) * esz;
         size_t cnt = (size_t)((int64_t)itv->right - itv->left + 1);
-        if(pend != NULL && dst == pend + pendCount * esz)
+        if(packed != NULL)
+        {
+          memmove(dst, packed, cnt);
+          packed += cnt;
+        }
+        else if(pend != NULL && dst == pend + pendCount * esz)
         {
           pendCount += cnt;
         }

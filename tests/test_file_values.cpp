@@ -170,6 +170,19 @@ TEST(FileGreyValues, RaggedGapsHoldTheFill)
   EXPECT_EQ(Bytes(vl.values.ubp, vl.values.ubp + 6), (Bytes{1, 2, 7, 7, 3, 4}));
   WlzFreeObj(o);
 
+  // Lines of several gaps, each value in its column.
+  WlzIntervalDomain *many =
+      wlzft::MakeIntvlDomain(0, 0, 5, {{{0, 0}, {3, 4}}, {{1, 2}}, {{0, 0}, {2, 2}, {5, 5}}});
+  o = ReadGreyInto(many, B().u8(WLZ_GREY_UBYTE).u8(3).i32(9).raw({1, 2, 3, 4, 5, 6, 7, 8}).b, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  const Bytes runs[] = {{1, 9, 9, 2, 3}, {4, 5}, {6, 9, 7, 9, 9, 8}};
+  for(int l = 0; l < 3; ++l)
+  {
+    const WlzValueLine &ml = o->values.v->valueLines[l];
+    EXPECT_EQ(Bytes(ml.values.ubp, ml.values.ubp + ml.lastCol - ml.firstCol + 1), runs[l]) << l;
+  }
+  WlzFreeObj(o);
+
   struct Case { float bg; unsigned char fill; } cases[] = {{2.75f, 0x02}, {-1.5f, 0xFF}, {1e30f, 0}};
   for(const Case &c : cases)
   {
