@@ -2,7 +2,8 @@
 // planes through the object file, beside a plain fwrite and fread of the
 // same bytes, in the same run and to the same temporary folder.  Prints the
 // best of a few rounds of each and the ratios; the goal for the read is
-// within 1.5x of a plain read of the same bytes.
+// within 1.5x of a plain read of the same bytes.  Then reads two such
+// objects with ragged planes, with and without gaps in their lines.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #endif
 
 #include "WlzFile.h"
+#include "../tests/support/WlzFileTestUtil.h"
 
 namespace {
 
@@ -63,6 +65,59 @@ void SyncFile(const std::string &path)
     (void)fsync(fd);
     close(fd);
   }
+}
+
+// Best times of reading the object file at path and of a plain fread of its
+// bytes, taking turns; 0 on success.
+int TimeReads(const std::string &path, int rounds, double *objBest, double *plainBest)
+{
+  long size = FileSize(path);
+  if(size <= 0) return 1;
+  *objBest = *plainBest = 1e30;
+  for(int round = 0; round < 2 * rounds; ++round)
+  {
+    double t = Now();
+    FILE *fp = fopen(path.c_str(), "rb");
+    if(round % 2 == 0)
+    {
+      WlzErrorNum err;
+      WlzObject *r = fp ? WlzReadObj(fp, &err) : nullptr;
+      if(fp) fclose(fp);
+      *objBest = std::min(*objBest, Now() - t);
+      if(r == nullptr || err != WLZ_ERR_NONE) return 1;
+      WlzFreeObj(r);
+    }
+    else
+    {
+      size_t want = static_cast<size_t>(size);
+      unsigned char *back = static_cast<unsigned char *>(malloc(want));
+      bool ok = fp && back && fread(back, 1, want, fp) == want;
+      if(fp) fclose(fp);
+      free(back);
+      *plainBest = std::min(*plainBest, Now() - t);
+      if(!ok) return 1;
+    }
+  }
+  return 0;
+}
+
+// A 512^3 unsigned-byte object whose planes are interval domains with a
+// ragged table: one interval per line, or two with a gap of 12 columns.
+WlzObject *MakeRagged(bool gaps)
+{
+  std::vector<wlzft::Intervals> lines(kSide);
+  for(auto &l : lines)
+  {
+    if(gaps)
+      l = {{0, kSide / 2 - 7}, {kSide / 2 + 6, kSide - 1}};
+    else
+      l = {{0, kSide - 1}};
+  }
+  std::vector<WlzObject *> planes(kSide);
+  for(auto &p : planes)
+    p = wlzft::MakeIntvl2D(WLZ_GREY_UBYTE, 0, 0, kSide - 1, lines,
+                           [](int l, int k) { return static_cast<double>((l * 31 + k * 7) & 0xff); });
+  return wlzft::Make3D(0, planes, wlzft::Pixel(WLZ_GREY_UBYTE, 0));
 }
 
 }  // namespace
@@ -154,9 +209,21 @@ int main()
       }
     }
   }
-  remove(wlzPath.c_str());
   remove(rawPath.c_str());
   WlzFreeObj(obj);
+
+  // Ragged planes: the object read beside a plain read of its own bytes.
+  double ragRead[2], ragPlain[2];
+  for(int g = 0; g < 2 && status == 0; ++g)
+  {
+    WlzObject *rag = MakeRagged(g == 1);
+    FILE *fp = fopen(wlzPath.c_str(), "wb");
+    if(!rag || !fp || WlzWriteObj(fp, rag) != WLZ_ERR_NONE || fclose(fp) != 0) status = 1;
+    WlzFreeObj(rag);
+    SyncFile(wlzPath);
+    if(status == 0) status = TimeReads(wlzPath, kRounds, &ragRead[g], &ragPlain[g]);
+  }
+  remove(wlzPath.c_str());
   if(status != 0)
   {
     fprintf(stderr, "bench_objfile: a read or write failed\n");
@@ -170,5 +237,10 @@ int main()
   printf("  read:  object file %.3f s, plain fread of its bytes %.3f s, ratio %.2f (goal <= 1.50)\n",
          wlzRead, sameRead, wlzRead / sameRead);
   printf("         plain fread of the raw file %.3f s, ratio %.2f\n", rawRead, wlzRead / rawRead);
+  const char *ragName[2] = {"one interval per line", "two intervals per line"};
+  for(int g = 0; g < 2; ++g)
+    printf("  read, ragged planes, %s: object file %.3f s, plain fread of its bytes %.3f s, "
+           "ratio %.2f\n",
+           ragName[g], ragRead[g], ragPlain[g], ragRead[g] / ragPlain[g]);
   return 0;
 }
