@@ -15,25 +15,7 @@
 #include <math.h>
 #include <string.h>
 #include "WlzFilePrivate.h"
-
-static size_t WlzFileGreySize(WlzGreyType gType)
-{
-  switch(gType)
-  {
-    case WLZ_GREY_INT:
-    case WLZ_GREY_FLOAT:
-    case WLZ_GREY_RGBA:
-      return 4;
-    case WLZ_GREY_SHORT:
-      return 2;
-    case WLZ_GREY_UBYTE:
-      return 1;
-    case WLZ_GREY_DOUBLE:
-      return 8;
-    default:
-      return 0;
-  }
-}
+#include "WlzGreySize.h"
 
 /* The file encoding of a grey type with a packing byte; 0 for a packing that
  * the type does not have (only INT and SHORT are narrowed). */
@@ -193,7 +175,7 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
   WlzIntervalDomain *idom = obj->domain.i;
   int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
   int64_t width = WlzCheckedSpan(idom->firstCol, idom->lastCol);
-  size_t esz = WlzFileGreySize(gType);
+  size_t esz = (size_t)WlzGreySize(gType);
   int64_t area = 0, pixels = 0;
   int w;
   if(nLines < 1 || !WlzCheckedToInt(width, &w) || idom->intervalLines == NULL)
@@ -360,7 +342,7 @@ static WlzErrorNum WlzFileReadRect(FILE *fp, WlzObject *obj,
   WlzValues vals;
   vals.r = tab;
   obj->values = WlzAssignValues(vals, NULL);
-  void *buf = WlzFileValueBuffer(n, WlzFileGreySize(gType));
+  void *buf = WlzFileValueBuffer(n, (size_t)WlzGreySize(gType));
   if(buf == NULL)
   {
     return WLZ_ERR_MEM_ALLOC;
@@ -522,7 +504,7 @@ static WlzErrorNum WlzFileWalkValues(WlzObject *obj, WlzGreyTableKind kind,
 {
   const WlzIntervalDomain *idom = obj->domain.i;
   int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
-  size_t esz = WlzFileGreySize(gType);
+  size_t esz = (size_t)WlzGreySize(gType);
   WlzErrorNum errNum = WLZ_ERR_NONE;
   int width;
   if(nLines < 1 || (idom->type == WLZ_INTERVALDOMAIN_INTVL &&
