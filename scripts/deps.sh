@@ -8,7 +8,7 @@ PKGS=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
   qt6-base-dev
-  libgl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 missing=()
