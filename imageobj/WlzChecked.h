@@ -112,4 +112,13 @@ static inline void *WlzCheckedCalloc(int64_t count, int64_t size,
          AlcMemCalloc(1, bytes) : NULL;
 }
 
+/* As WlzCheckedCalloc, for room the caller fills at once: not zeroed. */
+static inline void *WlzCheckedMalloc(int64_t count, int64_t size,
+                                     int64_t head)
+{
+  unsigned int bytes = 0;
+  return WlzCheckedAllocBytes(count, size, head, &bytes) ?
+         AlcMemMalloc(bytes) : NULL;
+}
+
 #endif /* WLZCHECKED_H */

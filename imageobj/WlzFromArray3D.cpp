@@ -91,13 +91,10 @@ static WlzObject *WlzFromBlock3D(void *src, WlzIVertex3 size,
       block = owned;
     }
   }
-  unsigned int workBytes = 0;
   if(err == WLZ_ERR_NONE && (scaling || clamp))
   {
-    int64_t wb = 0;
-    if(!WlzCheckedBytes(size.vtX, sizeof(double), &wb) ||
-       !WlzCheckedToU32(wb, &workBytes) ||
-       (work = (double *)AlcMemMalloc(workBytes)) == NULL)
+    if((work = (double *)WlzCheckedMalloc(size.vtX, sizeof(double), 0)) ==
+       NULL)
     {
       err = WLZ_ERR_MEM_ALLOC;
     }

@@ -106,11 +106,8 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
       WlzInterval *itvBuf = NULL;
       if(errNum == WLZ_ERR_NONE)
       {
-        int64_t bytes;
-        unsigned int u32;
-        if(!WlzCheckedBytes(total, sizeof(WlzInterval), &bytes) ||
-           !WlzCheckedToU32(bytes, &u32) ||
-           (itvBuf = (WlzInterval *)AlcMemMalloc(u32)) == NULL)
+        if((itvBuf = (WlzInterval *)WlzCheckedMalloc(
+                total, sizeof(WlzInterval), 0)) == NULL)
         {
           errNum = WLZ_ERR_MEM_ALLOC;
         }

@@ -22,11 +22,8 @@ static WlzErrorNum WlzFileReadText(FILE *fp, int len, char **dst)
   {
     return errNum;
   }
-  int64_t size;
-  unsigned int u32;
-  char *str = NULL;
-  if(!WlzCheckedAdd(len, 1, &size) || !WlzCheckedToU32(size, &u32) ||
-     (str = (char *)AlcMemMalloc(u32)) == NULL)
+  char *str = (char *)WlzCheckedMalloc((int64_t)len + 1, 1, 0);
+  if(str == NULL)
   {
     return WLZ_ERR_MEM_ALLOC;
   }

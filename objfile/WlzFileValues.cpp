@@ -151,20 +151,6 @@ static WlzErrorNum WlzFileHoldBlock(AlcFreeStack **stack, void *block)
   return WLZ_ERR_NONE;
 }
 
-/* Allocates count values of esz bytes; NULL when the size is too large for
- * the allocator or the allocation fails. */
-static void *WlzFileValueBuffer(int64_t count, size_t esz)
-{
-  int64_t bytes;
-  unsigned int u32;
-  if(!WlzCheckedBytes(count, (int64_t)esz, &bytes) ||
-     !WlzCheckedToU32(bytes, &u32))
-  {
-    return NULL;
-  }
-  return AlcMemMalloc(u32);
-}
-
 /* Ragged table over an interval domain: one buffer of the line area, each
  * line's run from its first interval to its last, read interval by interval
  * with the fill byte between the intervals. */
@@ -223,7 +209,7 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
   unsigned char *buf = NULL;
   if(area > 0)
   {
-    if((buf = (unsigned char *)WlzFileValueBuffer(area, esz)) == NULL)
+    if((buf = (unsigned char *)WlzCheckedMalloc(area, (int64_t)esz, 0)) == NULL)
     {
       errNum = WLZ_ERR_MEM_ALLOC;
     }
@@ -342,7 +328,7 @@ static WlzErrorNum WlzFileReadRect(FILE *fp, WlzObject *obj,
   WlzValues vals;
   vals.r = tab;
   obj->values = WlzAssignValues(vals, NULL);
-  void *buf = WlzFileValueBuffer(n, (size_t)WlzGreySize(gType));
+  void *buf = WlzCheckedMalloc(n, WlzGreySize(gType), 0);
   if(buf == NULL)
   {
     return WLZ_ERR_MEM_ALLOC;
