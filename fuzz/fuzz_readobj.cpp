@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzRead.h"
 #include "WlzFile.h"
 
 namespace {
@@ -26,33 +27,20 @@ WlzErrorNum Write(WlzObject *obj, Out *out)
   return err;
 }
 
-WlzObject *Read(const void *data, size_t size, WlzErrorNum *err)
-{
-  FILE *fp = fmemopen(const_cast<void *>(data), size, "rb");
-  if(fp == nullptr)
-  {
-    *err = WLZ_ERR_UNSPECIFIED;
-    return nullptr;
-  }
-  WlzObject *obj = WlzReadObj(fp, err);
-  fclose(fp);
-  return obj;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   if(size == 0) return 0;  // a memory stream cannot be empty
   WlzErrorNum err;
-  WlzObject *obj = Read(data, size, &err);
+  WlzObject *obj = FuzzReadObj(data, size, &err);
   if(obj == nullptr) return 0;
   Out first;
   WlzErrorNum werr = Write(obj, &first);
   if(err == WLZ_ERR_NONE)
   {
     if(werr != WLZ_ERR_NONE) abort();
-    WlzObject *again = Read(first.buf, first.size, &err);
+    WlzObject *again = FuzzReadObj(first.buf, first.size, &err);
     if(again == nullptr || err != WLZ_ERR_NONE) abort();
     Out second;
     if(Write(again, &second) != WLZ_ERR_NONE || second.size != first.size ||

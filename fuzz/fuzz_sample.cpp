@@ -9,38 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzRead.h"
 #include "WlzFile.h"
+#include "WlzGreySize.h"
 
 namespace {
 
 // Boxes above this many voxels are not swept: the reader already bounds
 // what a file can make, and the fuzzer needs each input to be quick.
 constexpr int64_t kMaxVoxels = int64_t(1) << 18;
-
-WlzObject *Read(const void *data, size_t size, WlzErrorNum *err)
-{
-  FILE *fp = fmemopen(const_cast<void *>(data), size, "rb");
-  if(fp == nullptr)
-  {
-    *err = WLZ_ERR_UNSPECIFIED;
-    return nullptr;
-  }
-  WlzObject *obj = WlzReadObj(fp, err);
-  fclose(fp);
-  return obj;
-}
-
-int GreySize(WlzGreyType t)
-{
-  switch(t)
-  {
-    case WLZ_GREY_INT: case WLZ_GREY_FLOAT: case WLZ_GREY_RGBA: return 4;
-    case WLZ_GREY_SHORT: return 2;
-    case WLZ_GREY_UBYTE: return 1;
-    case WLZ_GREY_DOUBLE: return 8;
-    default: return 0;
-  }
-}
 
 // The workspace's answer for each grey-scan pixel of a 2D object (or of
 // plane `plane` of a 3D object, through the 3D object's workspace w3).
@@ -58,7 +35,7 @@ void CheckScanAgainstLookup(WlzObject *obj, WlzGreyValueWSp *w3 = nullptr, int p
     if(w != w3) WlzGreyValueFreeWSp(w);
     return;
   }
-  const int size = GreySize(gwsp.greyType);
+  const int size = WlzGreySize(gwsp.greyType);
   int64_t pixels = 0;
   while(pixels < kMaxVoxels && WlzGreyScanNext(&iwsp) == WLZ_ERR_NONE)
   {
@@ -116,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   if(size == 0) return 0;  // a memory stream cannot be empty
   WlzErrorNum err = WLZ_ERR_NONE;
-  WlzObject *obj = Read(data, size, &err);
+  WlzObject *obj = FuzzReadObj(data, size, &err);
   if(obj == nullptr) return 0;
   Sweep(obj);
   if(obj->type == WLZ_2D_DOMAINOBJ)
