@@ -6,18 +6,31 @@
 #include "WlzFilePrivate.h"
 
 /* Reads the property list that ends an object; a damaged list never costs
- * the object, so its error is not passed on.  1 when the list ended where
- * its record says, 0 when it broke off and the stream is no longer in step
- * (a record around the object must then not read on as if it were). */
-static int WlzFileAttachPropertyList(FILE *fp, WlzObject *obj)
+ * the object, so its error is not passed on, but a list that memory could
+ * not hold is an error (the object would otherwise lose its properties
+ * unseen).  *inStep is 1 when the list ended where its record says, 0 when
+ * it broke off and the stream is no longer in step (a record around the
+ * object must then not read on as if it were). */
+static WlzErrorNum WlzFileAttachPropertyList(FILE *fp, WlzObject *obj,
+                                             int *inStep)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
-  WlzPropertyList *plist = WlzReadPropertyList(fp, &errNum);
+  int outOfMemory = 0;
+  WlzPropertyList *plist = WlzFileReadPropertyList(fp, &errNum, &outOfMemory);
+  *inStep = errNum == WLZ_ERR_NONE || errNum == WLZ_ERR_EOO;
+  if(outOfMemory)
+  {
+    if(plist)
+    {
+      (void)WlzPropertyListFree(plist);
+    }
+    return WLZ_ERR_MEM_ALLOC;
+  }
   if(plist)
   {
     obj->plist = WlzAssignPropertyList(plist, NULL);
   }
-  return errNum == WLZ_ERR_NONE || errNum == WLZ_ERR_EOO;
+  return WLZ_ERR_NONE;
 }
 
 static WlzObject *WlzFileRead2D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
@@ -40,14 +53,11 @@ static WlzObject *WlzFileRead2D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
   }
   if(obj)
   {
-    if((errNum = WlzReadGreyValues(fp, obj)) != WLZ_ERR_NONE)
+    if((errNum = WlzReadGreyValues(fp, obj)) != WLZ_ERR_NONE ||
+       (errNum = WlzFileAttachPropertyList(fp, obj, inStep)) != WLZ_ERR_NONE)
     {
       (void)WlzFreeObj(obj);
       obj = NULL;
-    }
-    else
-    {
-      *inStep = WlzFileAttachPropertyList(fp, obj);
     }
   }
   *dstErr = errNum;
@@ -78,9 +88,11 @@ static WlzObject *WlzFileRead3D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
   {
     /* Failed voxel values still give the object, with the planes read so
      * far; only the property list is then not read. */
-    if((errNum = WlzFileReadVoxelValues(fp, obj)) == WLZ_ERR_NONE)
+    if((errNum = WlzFileReadVoxelValues(fp, obj)) == WLZ_ERR_NONE &&
+       (errNum = WlzFileAttachPropertyList(fp, obj, inStep)) != WLZ_ERR_NONE)
     {
-      *inStep = WlzFileAttachPropertyList(fp, obj);
+      (void)WlzFreeObj(obj);
+      obj = NULL;
     }
   }
   *dstErr = errNum;
@@ -122,9 +134,12 @@ static WlzObject *WlzFileReadTrans(FILE *fp, int depth, int *inStep,
         (void)WlzAffineTransformFree(dom.t);
         (void)WlzFreeObj(inner);
       }
-      else if(*inStep)
+      else if(*inStep &&
+              (errNum = WlzFileAttachPropertyList(fp, obj, inStep)) !=
+                  WLZ_ERR_NONE)
       {
-        *inStep = WlzFileAttachPropertyList(fp, obj);
+        (void)WlzFreeObj(obj);
+        obj = NULL;
       }
     }
   }
@@ -181,9 +196,20 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
       case WLZ_PROPERTY_OBJ:
       {
         WlzErrorNum listErr = WLZ_ERR_NONE;
-        WlzPropertyList *plist = WlzReadPropertyList(fp, &listErr);
+        int outOfMemory = 0;
+        WlzPropertyList *plist = WlzFileReadPropertyList(fp, &listErr,
+                                                         &outOfMemory);
         step = listErr == WLZ_ERR_NONE || listErr == WLZ_ERR_EOO;
-        if((obj = WlzObjNew(WLZ_PROPERTY_OBJ, dom, vals, plist, NULL,
+        if(outOfMemory)
+        {
+          /* The list could not be held; it is not damaged. */
+          if(plist)
+          {
+            (void)WlzPropertyListFree(plist);
+          }
+          errNum = WLZ_ERR_MEM_ALLOC;
+        }
+        else if((obj = WlzObjNew(WLZ_PROPERTY_OBJ, dom, vals, plist, NULL,
                             &errNum)) == NULL && plist)
         {
           (void)WlzPropertyListFree(plist);

@@ -84,6 +84,12 @@ WlzErrorNum WlzFileWriteAffineTransform(FILE *fp, WlzAffineTransform *trans);
 /* Object reader and writer at a nesting depth.  The reader sets *inStep
  * (when given) to 0 when the object's record ended in a property list that
  * broke off, so that the stream no longer stands after the record. */
+/* WlzReadPropertyList that also tells, through *outOfMemory (may be NULL),
+ * whether the list ended because memory ran out rather than because the
+ * file is damaged: the one failure an object reader does not absorb. */
+WlzPropertyList *WlzFileReadPropertyList(FILE *fp, WlzErrorNum *dstErr,
+                                         int *outOfMemory);
+
 WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
                           WlzErrorNum *dstErr);
 WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth);

@@ -296,10 +296,14 @@ static WlzErrorNum WlzFileAppendProperty(WlzPropertyList *plist,
   return WLZ_ERR_NONE;
 }
 
-WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
+WlzPropertyList *WlzFileReadPropertyList(FILE *fp, WlzErrorNum *dstErr,
+                                         int *outOfMemory)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzPropertyList *plist = NULL;
+  /* A simple property of no data is refused by its constructor with the
+   * code of a failed allocation; that is the file's content, not memory. */
+  int emptySimple = 0;
   int kind = WlzFileReadRecordType(fp, &errNum);
   if(kind == 0)
   {
@@ -314,6 +318,7 @@ WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
     }
     else
     {
+      emptySimple = (size == 4);
       WlzSimpleProperty *prop = WlzFileReadSimple(fp, size - 4, &errNum);
       if(prop)
       {
@@ -362,6 +367,7 @@ WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
           }
           else
           {
+            emptySimple = (size == 0);
             prop = (WlzCoreProperty *)WlzFileReadSimple(fp, size, &errNum);
           }
           break;
@@ -416,11 +422,20 @@ WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
   {
     errNum = WLZ_ERR_PROPERTY_TYPE;
   }
+  if(outOfMemory)
+  {
+    *outOfMemory = (errNum == WLZ_ERR_MEM_ALLOC && !emptySimple);
+  }
   if(dstErr)
   {
     *dstErr = errNum;
   }
   return plist;
+}
+
+WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
+{
+  return WlzFileReadPropertyList(fp, dstErr, NULL);
 }
 
 static int WlzFileWriteTROV(FILE *fp, const WlzTROVProperty *p)
