@@ -35,8 +35,10 @@ static WlzErrorNum WlzFileCheckIntervals(const WlzInterval *itv, int n,
   return WLZ_ERR_NONE;
 }
 
-WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
+WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
+                                             WlzErrorNum *dstErr)
 {
+  FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzIntervalDomain *idom = NULL;
   int type = WlzFileReadRecordType(fp, &errNum);
@@ -63,7 +65,7 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
     {
       /* The line records are allocated with the domain: refuse a line range
        * whose counts cannot be in the file before making them. */
-      errNum = WlzFileCheckCount(fp, nLines, 4);
+      errNum = WlzFileCheckCount(ctx, nLines, 4);
     }
     if(errNum == WLZ_ERR_NONE)
     {
@@ -101,7 +103,7 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
       }
       if(errNum == WLZ_ERR_NONE)
       {
-        errNum = WlzFileCheckCount(fp, total, 8);
+        errNum = WlzFileCheckCount(ctx, total, 8);
       }
       WlzInterval *itvBuf = NULL;
       if(errNum == WLZ_ERR_NONE)
@@ -162,6 +164,13 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
     *dstErr = errNum;
   }
   return idom;
+}
+
+WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
+{
+  WlzFileReadCtx ctx;
+  WlzFileReadCtxInit(&ctx, fp, 0);
+  return WlzFileReadIntervalDomain(&ctx, dstErr);
 }
 
 WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
@@ -227,8 +236,10 @@ WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
   }
 }
 
-WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
+WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
+                                       WlzErrorNum *dstErr)
 {
+  FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzPlaneDomain *pdom = NULL;
   int type = WlzFileReadRecordType(fp, &errNum);
@@ -266,10 +277,10 @@ WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
     else
     {
       /* Voxel sizes, then a word and at least one byte per plane. */
-      errNum = WlzFileCheckCount(fp, nPlanes, 5);
+      errNum = WlzFileCheckCount(ctx, nPlanes, 5);
       if(errNum == WLZ_ERR_NONE)
       {
-        errNum = WlzFileCheckCount(fp, nPlanes * 5 + 12, 1);
+        errNum = WlzFileCheckCount(ctx, nPlanes * 5 + 12, 1);
       }
     }
     if(errNum == WLZ_ERR_NONE)
@@ -300,7 +311,7 @@ WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
       dom.core = NULL;
       if(type == WLZ_PLANEDOMAIN_DOMAIN)
       {
-        dom.i = WlzReadIntervalDomain(fp, &errNum);
+        dom.i = WlzFileReadIntervalDomain(ctx, &errNum);
       }
       else
       {
@@ -335,6 +346,13 @@ WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
     *dstErr = errNum;
   }
   return pdom;
+}
+
+WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
+{
+  WlzFileReadCtx ctx;
+  WlzFileReadCtxInit(&ctx, fp, 0);
+  return WlzFileReadPlaneDomain(&ctx, dstErr);
 }
 
 WlzErrorNum WlzWritePlaneDomain(FILE *fp, WlzPlaneDomain *pdom)

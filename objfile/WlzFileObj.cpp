@@ -11,12 +11,12 @@
  * unseen).  *inStep is 1 when the list ended where its record says, 0 when
  * it broke off and the stream is no longer in step (a record around the
  * object must then not read on as if it were). */
-static WlzErrorNum WlzFileAttachPropertyList(FILE *fp, WlzObject *obj,
-                                             int *inStep)
+static WlzErrorNum WlzFileAttachPropertyList(WlzFileReadCtx *ctx,
+                                             WlzObject *obj, int *inStep)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   int outOfMemory = 0;
-  WlzPropertyList *plist = WlzFileReadPropertyList(fp, &errNum, &outOfMemory);
+  WlzPropertyList *plist = WlzFileReadPropertyList(ctx, &errNum, &outOfMemory);
   *inStep = errNum == WLZ_ERR_NONE || errNum == WLZ_ERR_EOO;
   if(outOfMemory)
   {
@@ -33,14 +33,15 @@ static WlzErrorNum WlzFileAttachPropertyList(FILE *fp, WlzObject *obj,
   return WLZ_ERR_NONE;
 }
 
-static WlzObject *WlzFileRead2D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
+static WlzObject *WlzFileRead2D(WlzFileReadCtx *ctx, int *inStep,
+                                WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL;
   WlzDomain dom;
   WlzValues vals;
   vals.core = NULL;
-  dom.i = WlzReadIntervalDomain(fp, &errNum);
+  dom.i = WlzFileReadIntervalDomain(ctx, &errNum);
   if(dom.i != NULL && errNum != WLZ_ERR_NONE)
   {
     (void)WlzFreeIntervalDomain(dom.i);
@@ -53,8 +54,8 @@ static WlzObject *WlzFileRead2D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
   }
   if(obj)
   {
-    if((errNum = WlzReadGreyValues(fp, obj)) != WLZ_ERR_NONE ||
-       (errNum = WlzFileAttachPropertyList(fp, obj, inStep)) != WLZ_ERR_NONE)
+    if((errNum = WlzFileReadGreyValues(ctx, obj)) != WLZ_ERR_NONE ||
+       (errNum = WlzFileAttachPropertyList(ctx, obj, inStep)) != WLZ_ERR_NONE)
     {
       (void)WlzFreeObj(obj);
       obj = NULL;
@@ -64,14 +65,15 @@ static WlzObject *WlzFileRead2D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
   return obj;
 }
 
-static WlzObject *WlzFileRead3D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
+static WlzObject *WlzFileRead3D(WlzFileReadCtx *ctx, int *inStep,
+                                WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL;
   WlzDomain dom;
   WlzValues vals;
   vals.core = NULL;
-  dom.p = WlzReadPlaneDomain(fp, &errNum);
+  dom.p = WlzFileReadPlaneDomain(ctx, &errNum);
   if(dom.p != NULL && errNum != WLZ_ERR_NONE)
   {
     /* A plane failed: the stream is out of step, so the values cannot be
@@ -88,8 +90,8 @@ static WlzObject *WlzFileRead3D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
   {
     /* Failed voxel values still give the object, with the planes read so
      * far; only the property list is then not read. */
-    if((errNum = WlzFileReadVoxelValues(fp, obj)) == WLZ_ERR_NONE &&
-       (errNum = WlzFileAttachPropertyList(fp, obj, inStep)) != WLZ_ERR_NONE)
+    if((errNum = WlzFileReadVoxelValues(ctx, obj)) == WLZ_ERR_NONE &&
+       (errNum = WlzFileAttachPropertyList(ctx, obj, inStep)) != WLZ_ERR_NONE)
     {
       (void)WlzFreeObj(obj);
       obj = NULL;
@@ -99,9 +101,10 @@ static WlzObject *WlzFileRead3D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
   return obj;
 }
 
-static WlzObject *WlzFileReadTrans(FILE *fp, int depth, int *inStep,
+static WlzObject *WlzFileReadTrans(WlzFileReadCtx *ctx, int *inStep,
                                    WlzErrorNum *dstErr)
 {
+  FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL, *inner = NULL;
   WlzDomain dom;
@@ -109,7 +112,9 @@ static WlzObject *WlzFileReadTrans(FILE *fp, int depth, int *inStep,
   dom.t = WlzReadAffineTransform(fp, &errNum);
   if(dom.t)
   {
-    inner = WlzFileReadObj(fp, depth + 1, inStep, &errNum);
+    ++ctx->depth;
+    inner = WlzFileReadObj(ctx, inStep, &errNum);
+    --ctx->depth;
     if(errNum == WLZ_ERR_READ_EOF)
     {
       errNum = WLZ_ERR_READ_INCOMPLETE; /* the end came inside this record */
@@ -135,7 +140,7 @@ static WlzObject *WlzFileReadTrans(FILE *fp, int depth, int *inStep,
         (void)WlzFreeObj(inner);
       }
       else if(*inStep &&
-              (errNum = WlzFileAttachPropertyList(fp, obj, inStep)) !=
+              (errNum = WlzFileAttachPropertyList(ctx, obj, inStep)) !=
                   WLZ_ERR_NONE)
       {
         (void)WlzFreeObj(obj);
@@ -147,9 +152,10 @@ static WlzObject *WlzFileReadTrans(FILE *fp, int depth, int *inStep,
   return obj;
 }
 
-WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
+WlzObject *WlzFileReadObj(WlzFileReadCtx *ctx, int *inStep,
                           WlzErrorNum *dstErr)
 {
+  FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL;
   WlzDomain dom;
@@ -161,7 +167,7 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
   {
     errNum = WLZ_ERR_PARAM_NULL;
   }
-  else if(depth > WLZ_FILE_MAX_NESTING)
+  else if(ctx->depth > WLZ_FILE_MAX_NESTING)
   {
     errNum = WLZ_ERR_OBJECT_DATA;
   }
@@ -177,13 +183,13 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
         errNum = WLZ_ERR_EOO;
         break;
       case WLZ_2D_DOMAINOBJ:
-        obj = WlzFileRead2D(fp, &step, &errNum);
+        obj = WlzFileRead2D(ctx, &step, &errNum);
         break;
       case WLZ_3D_DOMAINOBJ:
-        obj = WlzFileRead3D(fp, &step, &errNum);
+        obj = WlzFileRead3D(ctx, &step, &errNum);
         break;
       case WLZ_TRANS_OBJ:
-        obj = WlzFileReadTrans(fp, depth, &step, &errNum);
+        obj = WlzFileReadTrans(ctx, &step, &errNum);
         break;
       case WLZ_AFFINE_TRANS:
         if((dom.t = WlzReadAffineTransform(fp, &errNum)) != NULL &&
@@ -197,7 +203,7 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
       {
         WlzErrorNum listErr = WLZ_ERR_NONE;
         int outOfMemory = 0;
-        WlzPropertyList *plist = WlzFileReadPropertyList(fp, &listErr,
+        WlzPropertyList *plist = WlzFileReadPropertyList(ctx, &listErr,
                                                          &outOfMemory);
         step = listErr == WLZ_ERR_NONE || listErr == WLZ_ERR_EOO;
         if(outOfMemory)
@@ -237,14 +243,9 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
 
 WlzObject *WlzReadObj(FILE *fp, WlzErrorNum *dstErr)
 {
-  if(fp == NULL)
-  {
-    return WlzFileReadObj(fp, 0, NULL, dstErr);
-  }
-  WlzFileEndBegin(fp);
-  WlzObject *obj = WlzFileReadObj(fp, 0, NULL, dstErr);
-  WlzFileEndFinish();
-  return obj;
+  WlzFileReadCtx ctx;
+  WlzFileReadCtxInit(&ctx, fp, 1);
+  return WlzFileReadObj(&ctx, NULL, dstErr);
 }
 
 WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)

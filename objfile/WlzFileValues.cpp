@@ -154,10 +154,11 @@ static WlzErrorNum WlzFileHoldBlock(AlcFreeStack **stack, void *block)
 /* Ragged table over an interval domain: one buffer of the line area, each
  * line's run from its first interval to its last, read interval by interval
  * with the fill byte between the intervals. */
-static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
+static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
                                    WlzGreyTableType code, WlzGreyType gType,
                                    WlzFileEnc enc, WlzPixelV bg)
 {
+  FILE *fp = ctx->fp;
   WlzIntervalDomain *idom = obj->domain.i;
   int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
   int64_t width = WlzCheckedSpan(idom->firstCol, idom->lastCol);
@@ -185,14 +186,14 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
       }
     }
   }
-  WlzErrorNum errNum = WlzFileCheckCount(fp, pixels, WlzFileEncSize(enc));
+  WlzErrorNum errNum = WlzFileCheckCount(ctx, pixels, WlzFileEncSize(enc));
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
   }
   int64_t gapBytes;
   if(!WlzCheckedBytes(area - pixels, (int64_t)esz, &gapBytes) ||
-     !WlzFileTakeGap(fp, gapBytes))
+     !WlzFileTakeGap(ctx, gapBytes))
   {
     return WLZ_ERR_MEM_ALLOC;
   }
@@ -294,10 +295,11 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
 }
 
 /* Rectangular table: one block of lines x width values. */
-static WlzErrorNum WlzFileReadRect(FILE *fp, WlzObject *obj,
+static WlzErrorNum WlzFileReadRect(WlzFileReadCtx *ctx, WlzObject *obj,
                                    WlzGreyTableType code, WlzGreyType gType,
                                    WlzFileEnc enc, WlzPixelV bg)
 {
+  FILE *fp = ctx->fp;
   WlzIntervalDomain *idom = obj->domain.i;
   int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
   int64_t width = WlzCheckedSpan(idom->firstCol, idom->lastCol);
@@ -308,7 +310,7 @@ static WlzErrorNum WlzFileReadRect(FILE *fp, WlzObject *obj,
   {
     return WLZ_ERR_DOMAIN_DATA;
   }
-  WlzErrorNum errNum = WlzFileCheckCount(fp, n, WlzFileEncSize(enc));
+  WlzErrorNum errNum = WlzFileCheckCount(ctx, n, WlzFileEncSize(enc));
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
@@ -341,8 +343,9 @@ static WlzErrorNum WlzFileReadRect(FILE *fp, WlzObject *obj,
   return errNum;
 }
 
-WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj)
+WlzErrorNum WlzFileReadGreyValues(WlzFileReadCtx *ctx, WlzObject *obj)
 {
+  FILE *fp = ctx->fp;
   if(fp == NULL)
   {
     return WLZ_ERR_PARAM_NULL;
@@ -399,8 +402,8 @@ WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj)
     return WLZ_ERR_GREY_DATA;
   }
   errNum = (kind == WLZ_GREY_TAB_RAGR)
-               ? WlzFileReadRagR(fp, obj, code, gType, enc, bg)
-               : WlzFileReadRect(fp, obj, code, gType, enc, bg);
+               ? WlzFileReadRagR(ctx, obj, code, gType, enc, bg)
+               : WlzFileReadRect(ctx, obj, code, gType, enc, bg);
   if(errNum == WLZ_ERR_NONE && feof(fp))
   {
     errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -411,6 +414,13 @@ WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj)
     obj->values.core = NULL;
   }
   return errNum;
+}
+
+WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj)
+{
+  WlzFileReadCtx ctx;
+  WlzFileReadCtxInit(&ctx, fp, 0);
+  return WlzFileReadGreyValues(&ctx, obj);
 }
 
 /* Where the values of columns left..right (absolute) of a line start in a
@@ -673,8 +683,9 @@ WlzErrorNum WlzWriteGreyValues(FILE *fp, WlzObject *obj)
                            &min, &max);
 }
 
-WlzErrorNum WlzFileReadVoxelValues(FILE *fp, WlzObject *obj)
+WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj)
 {
+  FILE *fp = ctx->fp;
   int c = fgetc(fp);
   if(c == EOF)
   {
@@ -700,7 +711,7 @@ WlzErrorNum WlzFileReadVoxelValues(FILE *fp, WlzObject *obj)
   }
   int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
   /* The background, then at least one byte per plane. */
-  WlzErrorNum errNum = WlzFileCheckCount(fp, nPlanes + 4, 1);
+  WlzErrorNum errNum = WlzFileCheckCount(ctx, nPlanes + 4, 1);
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
@@ -730,7 +741,7 @@ WlzErrorNum WlzFileReadVoxelValues(FILE *fp, WlzObject *obj)
     {
       break;
     }
-    errNum = WlzReadGreyValues(fp, obj2);
+    errNum = WlzFileReadGreyValues(ctx, obj2);
     if(errNum == WLZ_ERR_NONE)
     {
       vox->planeValues[p] = WlzAssignValues(obj2->values, NULL);
