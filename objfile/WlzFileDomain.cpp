@@ -8,6 +8,7 @@
  * word per plane (ignored), then one sub-record per plane.
  */
 #include "WlzFilePrivate.h"
+#include "WlzValueTablePrivate.h"
 
 /* A span of inclusive bounds must be indexable by an int: line counts,
  * widths and column offsets are ints in memory. */
@@ -15,24 +16,6 @@ static int WlzFileSpanOk(int first, int last)
 {
   int n;
   return WlzCheckedToInt(WlzCheckedSpan(first, last), &n);
-}
-
-/* Checks the intervals of one line: 0 <= left <= right < width, left to
- * right and disjoint, so that every later scan stays inside the domain. */
-static WlzErrorNum WlzFileCheckIntervals(const WlzInterval *itv, int n,
-                                         int64_t width)
-{
-  int64_t prevRight = -1;
-  for(int j = 0; j < n; ++j)
-  {
-    if(itv[j].left < 0 || itv[j].left > itv[j].right ||
-       itv[j].right >= width || itv[j].left <= prevRight)
-    {
-      return WLZ_ERR_INTERVAL_DATA;
-    }
-    prevRight = itv[j].right;
-  }
-  return WLZ_ERR_NONE;
 }
 
 WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
@@ -139,7 +122,12 @@ WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
         for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE; ++l)
         {
           int n = idom->intervalLines[l].nIntervals;
-          errNum = WlzFileCheckIntervals(itv, n, width);
+          /* Within the columns too, so that every later scan stays inside
+           * the domain. */
+          WlzIntervalLine ln;
+          ln.nIntervals = n;
+          ln.intervals = itv;
+          errNum = WlzIntervalLineCheckWithin(&ln, width);
           if(errNum == WLZ_ERR_NONE)
           {
             errNum = WlzIntervalLineSet(l1 + (int)l, idom, n, itv);

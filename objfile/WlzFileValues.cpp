@@ -16,6 +16,7 @@
 #include <string.h>
 #include "WlzFilePrivate.h"
 #include "WlzGreySize.h"
+#include "WlzValueTablePrivate.h"
 
 /* The file encoding of a grey type with a packing byte; 0 for a packing that
  * the type does not have (only INT and SHORT are narrowed). */
@@ -423,73 +424,6 @@ WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj)
   return WlzFileReadGreyValues(&ctx, obj);
 }
 
-/* Where the values of columns left..right (absolute) of a line start in a
- * 2D table of any kind; WLZ_ERR_VALUES_DATA when the table does not cover
- * them, so that a table narrower than its domain is never read past. */
-static WlzErrorNum WlzFileTableRun(WlzValues vals, WlzGreyTableKind kind,
-                                   size_t esz, int line, int64_t left,
-                                   int64_t right, const unsigned char **dst)
-{
-  switch(kind)
-  {
-    case WLZ_GREY_TAB_RAGR:
-    {
-      const WlzRagRValues *t = vals.v;
-      if(line < t->firstLine || line > t->lastLine || t->valueLines == NULL)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      const WlzValueLine *vl = t->valueLines + (line - t->firstLine);
-      int64_t rl = left - t->firstCol, rr = right - t->firstCol;
-      if(vl->values.v == NULL || rl < vl->firstCol || rr > vl->lastCol)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      *dst = (const unsigned char *)vl->values.v +
-             (size_t)(rl - vl->firstCol) * esz;
-      return WLZ_ERR_NONE;
-    }
-    case WLZ_GREY_TAB_RECT:
-    {
-      const WlzRectValues *t = vals.r;
-      int64_t rl = left - t->firstCol, rr = right - t->firstCol;
-      if(line < t->firstLine || line > t->lastLine || t->values.v == NULL ||
-         rl < 0 || rr >= t->width)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      *dst = (const unsigned char *)t->values.v +
-             ((size_t)(line - t->firstLine) * (size_t)t->width + (size_t)rl) *
-                 esz;
-      return WLZ_ERR_NONE;
-    }
-    case WLZ_GREY_TAB_INTL:
-    {
-      const WlzIntervalValues *t = vals.i;
-      if(line < t->firstLine || line > t->lastLine ||
-         t->valueIntervalLines == NULL)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      const WlzValueIntervalLine *vil =
-          t->valueIntervalLines + (line - t->firstLine);
-      for(int j = 0; j < vil->nIntervals && vil->valueIntervals; ++j)
-      {
-        const WlzValueLine *vi = vil->valueIntervals + j;
-        if((int64_t)vi->firstCol + t->firstCol <= left &&
-           (int64_t)vi->lastCol + t->firstCol >= right && vi->values.v)
-        {
-          *dst = (const unsigned char *)vi->values.v +
-                 (size_t)(left - vi->firstCol - t->firstCol) * esz;
-          return WLZ_ERR_NONE;
-        }
-      }
-      return WLZ_ERR_VALUES_DATA;
-    }
-  }
-  return WLZ_ERR_VALUES_TYPE;
-}
-
 /* One pass over the intervals of a 2D object in raster order.  With fp NULL
  * it only checks the table and gathers the range of INT and SHORT values;
  * otherwise it writes each interval's values in encoding enc. */
@@ -542,12 +476,13 @@ static WlzErrorNum WlzFileWalkValues(WlzObject *obj, WlzGreyTableKind kind,
     {
       int64_t left = (int64_t)idom->firstCol + itv[j].left;
       int64_t right = (int64_t)idom->firstCol + itv[j].right;
-      const unsigned char *src = NULL;
+      unsigned char *src = NULL;
       if(right < left)
       {
         return WLZ_ERR_INTERVAL_DATA;
       }
-      errNum = WlzFileTableRun(obj->values, kind, esz, line, left, right, &src);
+      errNum = WlzValueTableRun(obj->values, kind, line, left, right, esz,
+                                &src);
       size_t cnt = (size_t)(right - left + 1);
       if(errNum != WLZ_ERR_NONE)
       {
@@ -613,13 +548,12 @@ WlzErrorNum WlzWriteGreyValues(FILE *fp, WlzObject *obj)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
-  WlzErrorNum errNum = WLZ_ERR_NONE;
-  WlzGreyTableType code = obj->values.core->type;
-  WlzGreyType gType = WlzGreyTableTypeToGreyType(code, &errNum);
-  WlzGreyTableKind kind = WlzGreyTableTypeToKind(code, NULL);
+  WlzGreyType gType;
+  WlzGreyTableKind kind;
+  WlzErrorNum errNum = WlzValueTableType(obj->values, &gType, &kind);
   if(errNum != WLZ_ERR_NONE)
   {
-    return WLZ_ERR_GREY_TYPE;
+    return errNum;
   }
   if(obj->domain.core == NULL)
   {
@@ -653,19 +587,7 @@ WlzErrorNum WlzWriteGreyValues(FILE *fp, WlzObject *obj)
       packing = (int)gType;
       break;
   }
-  WlzPixelV bg;
-  switch(kind)
-  {
-    case WLZ_GREY_TAB_RAGR:
-      bg = obj->values.v->background;
-      break;
-    case WLZ_GREY_TAB_RECT:
-      bg = obj->values.r->background;
-      break;
-    default:
-      bg = obj->values.i->background;
-      break;
-  }
+  WlzPixelV bg = WlzValueTableBackground(obj->values, kind);
   if(bg.type != gType)
   {
     WlzPixelV src = bg;
@@ -747,10 +669,12 @@ WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj)
       vox->planeValues[p] = WlzAssignValues(obj2->values, NULL);
       if(obj2->values.core)
       {
-        vox->background = (WlzGreyTableTypeToKind(obj2->values.core->type,
-                                                  NULL) == WLZ_GREY_TAB_RAGR)
-                              ? obj2->values.v->background
-                              : obj2->values.r->background;
+        WlzGreyType gType;
+        WlzGreyTableKind kind;
+        if(WlzValueTableType(obj2->values, &gType, &kind) == WLZ_ERR_NONE)
+        {
+          vox->background = WlzValueTableBackground(obj2->values, kind);
+        }
       }
     }
     else if(pdom->domains[p].core)
