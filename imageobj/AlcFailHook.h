@@ -1,7 +1,8 @@
 #ifndef ALCFAILHOOK_H
 #define ALCFAILHOOK_H
 /*
- * Internal to the libraries and their tests; not part of the public headers.
+ * Internal to the image-object library and its tests; not part of the
+ * public header Wlz.h.
  *
  * A test hook in the allocator: it makes one chosen allocation fail, so that
  * tests can walk every failure path of a call in turn.  Every allocation of

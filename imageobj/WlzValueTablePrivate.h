@@ -2,7 +2,7 @@
 #define WLZVALUETABLEPRIVATE_H
 /*
  * Internal to the image-object and object-file libraries; not part of the
- * public header.
+ * public header Wlz.h.
  *
  * The 2D value table as every reader of one sees it: the kind and grey type
  * of its type code, its background, where a line's run of values lies, and
