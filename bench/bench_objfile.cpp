@@ -105,7 +105,7 @@ int TimeReads(const std::string &path, int rounds, double *objBest, double *plai
 // ragged table: one interval per line, or two with a gap of 12 columns.
 WlzObject *MakeRagged(bool gaps)
 {
-  std::vector<wlzft::Intervals> lines(kSide);
+  std::vector<wlzt::Intervals> lines(kSide);
   for(auto &l : lines)
   {
     if(gaps)
@@ -115,9 +115,9 @@ WlzObject *MakeRagged(bool gaps)
   }
   std::vector<WlzObject *> planes(kSide);
   for(auto &p : planes)
-    p = wlzft::MakeIntvl2D(WLZ_GREY_UBYTE, 0, 0, kSide - 1, lines,
+    p = wlzt::MakeIntvl2D(WLZ_GREY_UBYTE, 0, 0, kSide - 1, lines,
                            [](int l, int k) { return static_cast<double>((l * 31 + k * 7) & 0xff); });
-  return wlzft::Make3D(0, planes, wlzft::Pixel(WLZ_GREY_UBYTE, 0));
+  return wlzt::Obj3D(0, planes, wlzt::Pixel(WLZ_GREY_UBYTE, 0));
 }
 
 }  // namespace

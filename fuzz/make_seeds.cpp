@@ -12,19 +12,22 @@ int main(int argc, char **argv)
     fprintf(stderr, "usage: make_seeds FOLDER\n");
     return 2;
   }
-  auto seeds = wlzft::SeedObjects();
+  auto seeds = wlzt::SeedObjects();
   int status = 0;
   for(auto &s : seeds)
   {
     std::string path = std::string(argv[1]) + "/" + s.first + ".wlz";
     FILE *fp = fopen(path.c_str(), "wb");
-    if(fp == nullptr || WlzWriteObj(fp, s.second) != WLZ_ERR_NONE)
+    bool ok = fp != nullptr && WlzWriteObj(fp, s.second.get()) == WLZ_ERR_NONE;
+    if(fp != nullptr && fclose(fp) != 0)
+    {
+      ok = false;
+    }
+    if(!ok)
     {
       fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
       status = 1;
     }
-    if(fp) fclose(fp);
   }
-  wlzft::FreeSeeds(seeds);
   return status;
 }

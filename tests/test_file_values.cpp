@@ -7,10 +7,10 @@
 #include "WlzFilePrivate.h"
 #include "WlzFileTestUtil.h"
 
-using wlzft::B;
-using wlzft::Bytes;
-using wlzft::ReadStream;
-using wlzft::WriteStream;
+using wlzt::B;
+using wlzt::Bytes;
+using wlzt::ReadStream;
+using wlzt::WriteStream;
 
 namespace {
 
@@ -36,19 +36,19 @@ WlzObject *ReadGreyInto(WlzIntervalDomain *idom, const Bytes &b, WlzErrorNum *er
 
 TEST(FileGreyValues, RectangleOfBytes)
 {
-  WlzObject *o = wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 2);
+  WlzObject *o = wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 2);
   WlzErrorNum err;
   Bytes b = GreyBytes(o, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   B expect;
   expect.u8(3).u8(3).i32(0);
   for(int l = 0; l < 2; ++l)
-    for(int k = 0; k < 3; ++k) expect.u8(static_cast<int>(wlzft::DefaultValue(l, k)));
+    for(int k = 0; k < 3; ++k) expect.u8(static_cast<int>(wlzt::DefaultValue(l, k)));
   EXPECT_EQ(b, expect.b);
   WlzObject *r = ReadGreyInto(o->domain.i, b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(WlzGreyTableTypeToKind(r->values.core->type, nullptr), WLZ_GREY_TAB_RECT);
-  EXPECT_EQ(wlzft::DiffObj(o, r), "");
+  EXPECT_EQ(wlzt::DiffObj(o, r), "");
   WlzFreeObj(r);
   WlzFreeObj(o);
 }
@@ -60,7 +60,7 @@ TEST(FileGreyValues, PackingFollowsTheRange)
   struct Case
   {
     WlzGreyType type;
-    wlzft::ValueFn fn;
+    wlzt::ValueFn fn;
     int packing;
   } cases[] = {
       {WLZ_GREY_INT, [](int l, int k) { return l * 100.0 + k * 27.0; }, 3},
@@ -70,26 +70,26 @@ TEST(FileGreyValues, PackingFollowsTheRange)
       {WLZ_GREY_INT, [](int l, int k) { return (l + k) % 2 ? 32767.0 : -32768.0; }, 2},
       {WLZ_GREY_SHORT, [](int l, int k) { return l * 100.0 + k * 27.0; }, 3},
       {WLZ_GREY_SHORT, [](int l, int k) { return l * 256.0 - k; }, 2},
-      {WLZ_GREY_UBYTE, wlzft::DefaultValue, 3},
-      {WLZ_GREY_FLOAT, wlzft::DefaultValue, 4},
-      {WLZ_GREY_DOUBLE, wlzft::DefaultValue, 5},
-      {WLZ_GREY_RGBA, wlzft::DefaultValue, 7},
+      {WLZ_GREY_UBYTE, wlzt::DefaultValue, 3},
+      {WLZ_GREY_FLOAT, wlzt::DefaultValue, 4},
+      {WLZ_GREY_DOUBLE, wlzt::DefaultValue, 5},
+      {WLZ_GREY_RGBA, wlzt::DefaultValue, 7},
   };
   for(const Case &c : cases)
   {
     for(bool rect : {true, false})
     {
-      WlzObject *o = rect ? wlzft::MakeRect2D(c.type, 0, 1, 0, 1, c.fn, 3)
-                          : wlzft::MakeIntvl2D(c.type, 0, 0, 3, {{{0, 1}}, {{2, 3}}}, c.fn, 3);
+      WlzObject *o = rect ? wlzt::MakeRect2D(c.type, 0, 1, 0, 1, c.fn, 3)
+                          : wlzt::MakeIntvl2D(c.type, 0, 0, 3, {{{0, 1}}, {{2, 3}}}, c.fn, 3);
       WlzErrorNum err;
-      Bytes b = wlzft::WriteBytes(o, &err);
+      Bytes b = wlzt::WriteBytes(o, &err);
       ASSERT_EQ(err, WLZ_ERR_NONE);
       size_t at = rect ? 19 : 19 + 8 + 16;
       EXPECT_EQ(b[at], c.packing) << c.type << " " << rect;
-      WlzObject *r = wlzft::ReadBytes(b, &err);
+      WlzObject *r = wlzt::ReadBytes(b, &err);
       EXPECT_EQ(err, WLZ_ERR_NONE);
-      EXPECT_EQ(wlzft::DiffObj(o, r), "") << c.type << " " << rect;
-      EXPECT_TRUE(wlzft::PixelEqual(r->values.v->background, wlzft::Pixel(c.type, 3)));
+      EXPECT_EQ(wlzt::DiffObj(o, r), "") << c.type << " " << rect;
+      EXPECT_TRUE(wlzt::PixelEqual(r->values.v->background, wlzt::Pixel(c.type, 3)));
       WlzFreeObj(r);
       WlzFreeObj(o);
     }
@@ -101,16 +101,16 @@ TEST(FileGreyValues, PackingFollowsTheRange)
 // interval of its domain is refused.
 TEST(FileGreyValues, PerIntervalTables)
 {
-  const std::vector<wlzft::Intervals> lines = {{{0, 1}, {4, 6}}, {}, {{2, 9}}};
-  WlzObject *o = wlzft::MakeIntvlValues2D(WLZ_GREY_SHORT, 3, 10, 19, lines,
+  const std::vector<wlzt::Intervals> lines = {{{0, 1}, {4, 6}}, {}, {{2, 9}}};
+  WlzObject *o = wlzt::MakeIntvlValues2D(WLZ_GREY_SHORT, 3, 10, 19, lines,
                                           [](int l, int k) { return l * 1000.0 - k; });
   WlzErrorNum err;
-  Bytes b = wlzft::WriteBytes(o, &err);
+  Bytes b = wlzt::WriteBytes(o, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  WlzObject *r = wlzft::ReadBytes(b, &err);
+  WlzObject *r = wlzt::ReadBytes(b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(WlzGreyTableTypeToKind(r->values.core->type, nullptr), WLZ_GREY_TAB_RAGR);
-  EXPECT_EQ(wlzft::DiffObj(o, r), "");
+  EXPECT_EQ(wlzt::DiffObj(o, r), "");
   WlzFreeObj(r);
   o->values.i->valueIntervalLines[2].valueIntervals[0].lastCol = 8;
   WriteStream w;
@@ -121,7 +121,7 @@ TEST(FileGreyValues, PerIntervalTables)
 
 TEST(FileGreyValues, EmptyDomainHasADefinedPacking)
 {
-  WlzObject *o = wlzft::MakeIntvl2D(WLZ_GREY_INT, 0, 0, 3, {{}, {}});
+  WlzObject *o = wlzt::MakeIntvl2D(WLZ_GREY_INT, 0, 0, 3, {{}, {}});
   WlzErrorNum err;
   EXPECT_EQ(GreyBytes(o, &err), B().u8(1).u8(3).i32(0).b);
   EXPECT_EQ(err, WLZ_ERR_NONE);
@@ -143,7 +143,7 @@ TEST(FileGreyValues, PackingsTheTypeDoesNotHave)
       WlzIntervalDomain *idom =
           (domType == WLZ_INTERVALDOMAIN_RECT)
               ? WlzIntervalDomainNew(WLZ_INTERVALDOMAIN_RECT, 0, 0, 0, 0, nullptr)
-              : wlzft::MakeIntvlDomain(0, 0, 0, {{{0, 0}}});
+              : wlzt::MakeIntvlDomain(0, 0, 0, {{{0, 0}}});
       Bytes b = B().u8(c.type).u8(c.packing).i32(0).raw(Bytes(8, 0)).b;
       if(c.type == WLZ_GREY_DOUBLE) b = B().u8(c.type).u8(c.packing).f64(0).f64(1.5).b;
       WlzErrorNum err;
@@ -159,7 +159,7 @@ TEST(FileGreyValues, PackingsTheTypeDoesNotHave)
 // of the background, of its integer part for floating types.
 TEST(FileGreyValues, RaggedGapsHoldTheFill)
 {
-  WlzIntervalDomain *idom = wlzft::MakeIntvlDomain(0, 0, 5, {{{0, 1}, {4, 5}}});
+  WlzIntervalDomain *idom = wlzt::MakeIntvlDomain(0, 0, 5, {{{0, 1}, {4, 5}}});
   WlzErrorNum err;
   WlzObject *o = ReadGreyInto(
       idom, B().u8(WLZ_GREY_UBYTE).u8(3).i32(7).raw({1, 2, 3, 4}).b, &err);
@@ -172,7 +172,7 @@ TEST(FileGreyValues, RaggedGapsHoldTheFill)
 
   // Lines of several gaps, each value in its column.
   WlzIntervalDomain *many =
-      wlzft::MakeIntvlDomain(0, 0, 5, {{{0, 0}, {3, 4}}, {{1, 2}}, {{0, 0}, {2, 2}, {5, 5}}});
+      wlzt::MakeIntvlDomain(0, 0, 5, {{{0, 0}, {3, 4}}, {{1, 2}}, {{0, 0}, {2, 2}, {5, 5}}});
   o = ReadGreyInto(many, B().u8(WLZ_GREY_UBYTE).u8(3).i32(9).raw({1, 2, 3, 4, 5, 6, 7, 8}).b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   const Bytes runs[] = {{1, 9, 9, 2, 3}, {4, 5}, {6, 9, 7, 9, 9, 8}};
@@ -186,7 +186,7 @@ TEST(FileGreyValues, RaggedGapsHoldTheFill)
   struct Case { float bg; unsigned char fill; } cases[] = {{2.75f, 0x02}, {-1.5f, 0xFF}, {1e30f, 0}};
   for(const Case &c : cases)
   {
-    WlzIntervalDomain *fdom = wlzft::MakeIntvlDomain(0, 0, 2, {{{0, 0}, {2, 2}}});
+    WlzIntervalDomain *fdom = wlzt::MakeIntvlDomain(0, 0, 2, {{{0, 0}, {2, 2}}});
     WriteStream w;
     WlzWriteFloat(c.bg, w.fp);
     WlzWriteFloat(5.0f, w.fp);
@@ -209,8 +209,8 @@ TEST(FileGreyValues, CutValuesLeaveNoTable)
   {
     for(bool rect : {true, false})
     {
-      WlzObject *o = rect ? wlzft::MakeRect2D(t, 0, 2, 0, 2)
-                          : wlzft::MakeIntvl2D(t, 0, 0, 4, {{{0, 1}, {3, 4}}, {{2, 2}}});
+      WlzObject *o = rect ? wlzt::MakeRect2D(t, 0, 2, 0, 2)
+                          : wlzt::MakeIntvl2D(t, 0, 0, 4, {{{0, 1}, {3, 4}}, {{2, 2}}});
       WlzErrorNum err;
       Bytes b = GreyBytes(o, &err);
       b.pop_back();
@@ -235,7 +235,7 @@ TEST(FileGreyValues, HostileSizes)
   WlzFreeObj(o);
   // Two pixels a quarter of a billion columns apart: the gap is not paid for
   // by the file.
-  WlzIntervalDomain *gap = wlzft::MakeIntvlDomain(0, 0, 1 << 28, {{{0, 0}, {1 << 28, 1 << 28}}});
+  WlzIntervalDomain *gap = wlzt::MakeIntvlDomain(0, 0, 1 << 28, {{{0, 0}, {1 << 28, 1 << 28}}});
   o = ReadGreyInto(gap, B().u8(WLZ_GREY_INT).u8(1).i32(0).i32(1).i32(2).b, &err);
   EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);
   EXPECT_EQ(o->values.core, nullptr);
@@ -250,7 +250,7 @@ TEST(FileGreyValues, HostileSizes)
   vol.u8(1).i32(0);
   for(int p = 0; p < planes; ++p) vol.u8(WLZ_GREY_UBYTE).u8(3).i32(0).u8(1).u8(2);
   vol.u8(0);
-  WlzObject *v = wlzft::ReadBytes(vol.b, &err);
+  WlzObject *v = wlzt::ReadBytes(vol.b, &err);
   EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);
   ASSERT_NE(v, nullptr);
   EXPECT_NE(v->values.vox->planeValues[0].core, nullptr) << "one plane's gap is allowed";
@@ -260,7 +260,7 @@ TEST(FileGreyValues, HostileSizes)
 
 TEST(FileGreyValues, WriteErrors)
 {
-  WlzObject *o = wlzft::MakeRect2D(WLZ_GREY_SHORT, 0, 2, 0, 2);
+  WlzObject *o = wlzt::MakeRect2D(WLZ_GREY_SHORT, 0, 2, 0, 2);
   {
     WriteStream w(4);
     EXPECT_EQ(WlzWriteGreyValues(w.fp, o), WLZ_ERR_WRITE_INCOMPLETE);
@@ -279,14 +279,14 @@ TEST(FileGreyValues, WriteErrors)
   WlzFreeObj(o);
 
   // A domain wider than an int can count is refused, not walked.
-  WlzObject *wide = wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0);
+  WlzObject *wide = wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0);
   wide->domain.i->firstCol = INT_MIN;
   wide->domain.i->lastCol = INT_MAX;
   EXPECT_EQ(WlzWriteGreyValues(w.fp, wide), WLZ_ERR_DOMAIN_DATA);
   EXPECT_TRUE(w.data.empty());
   WlzFreeObj(wide);
 
-  WlzObject *none = wlzft::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}});
+  WlzObject *none = wlzt::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}});
   WriteStream z(0);
   EXPECT_EQ(WlzWriteGreyValues(z.fp, none), WLZ_ERR_WRITE_EOF);
   WlzFreeObj(none);
@@ -296,35 +296,35 @@ TEST(FileGreyValues, WriteErrors)
 
 TEST(FileVoxelValues, PlaneWithoutTableAndTheBackground)
 {
-  WlzObject *o = wlzft::Make3D(
+  WlzObject *o = wlzt::Obj3D(
       0,
-      {wlzft::MakeRect2D(WLZ_GREY_SHORT, 0, 1, 0, 1, wlzft::DefaultValue, 4),
-       wlzft::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}}),
-       wlzft::MakeRect2D(WLZ_GREY_SHORT, 0, 1, 0, 1, wlzft::DefaultValue, -9)},
-      wlzft::Pixel(WLZ_GREY_INT, 11));
+      {wlzt::MakeRect2D(WLZ_GREY_SHORT, 0, 1, 0, 1, wlzt::DefaultValue, 4),
+       wlzt::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}}),
+       wlzt::MakeRect2D(WLZ_GREY_SHORT, 0, 1, 0, 1, wlzt::DefaultValue, -9)},
+      wlzt::Pixel(WLZ_GREY_INT, 11));
   WlzErrorNum err;
-  Bytes b = wlzft::WriteBytes(o, &err);
+  Bytes b = wlzt::WriteBytes(o, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   // The plane domain, the voxel header, then the planes' records.
   size_t at = 1 + 37 + 12 + 17 + 29 + 17;
   EXPECT_EQ(Bytes(b.begin() + at, b.begin() + at + 5), (Bytes{1, 11, 0, 0, 0}));
   EXPECT_EQ(b[at + 5 + 6 + 4], 0) << "the middle plane has no table";
-  WlzObject *r = wlzft::ReadBytes(b, &err);
+  WlzObject *r = wlzt::ReadBytes(b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  EXPECT_EQ(wlzft::DiffObj(o, r), "");
+  EXPECT_EQ(wlzt::DiffObj(o, r), "");
   EXPECT_EQ(r->values.vox->planeValues[1].core, nullptr);
-  EXPECT_TRUE(wlzft::PixelEqual(r->values.vox->background, wlzft::Pixel(WLZ_GREY_SHORT, -9)))
+  EXPECT_TRUE(wlzt::PixelEqual(r->values.vox->background, wlzt::Pixel(WLZ_GREY_SHORT, -9)))
       << "the last plane with a table decides";
   WlzFreeObj(r);
   WlzFreeObj(o);
 
   // With no table at all the record's own background stays.
-  WlzObject *bare = wlzft::Make3D(0, {wlzft::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}})},
-                                  wlzft::Pixel(WLZ_GREY_INT, 7));
-  b = wlzft::WriteBytes(bare, &err);
-  r = wlzft::ReadBytes(b, &err);
+  WlzObject *bare = wlzt::Obj3D(0, {wlzt::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}})},
+                                  wlzt::Pixel(WLZ_GREY_INT, 7));
+  b = wlzt::WriteBytes(bare, &err);
+  r = wlzt::ReadBytes(b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  EXPECT_TRUE(wlzft::PixelEqual(r->values.vox->background, wlzft::Pixel(WLZ_GREY_INT, 7)));
+  EXPECT_TRUE(wlzt::PixelEqual(r->values.vox->background, wlzt::Pixel(WLZ_GREY_INT, 7)));
   WlzFreeObj(r);
   WlzFreeObj(bare);
 }
@@ -334,12 +334,12 @@ TEST(FileVoxelValues, PlaneWithoutTableAndTheBackground)
 // values.
 TEST(FileVoxelValues, FailuresReturnTheObject)
 {
-  WlzObject *o = wlzft::WithPropertyList(wlzft::Make3D(
-      0, {wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1), wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1),
-          wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1)},
-      wlzft::Pixel(WLZ_GREY_UBYTE, 0)));
+  WlzObject *o = wlzt::WithPropertyList(wlzt::Obj3D(
+      0, {wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1), wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1),
+          wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1)},
+      wlzt::Pixel(WLZ_GREY_UBYTE, 0)));
   WlzErrorNum err;
-  Bytes full = wlzft::WriteBytes(o, &err);
+  Bytes full = wlzt::WriteBytes(o, &err);
   const size_t voxelAt = 1 + 37 + 12 + 3 * 17;
   const size_t planeRecord = 1 + 1 + 4 + 4;
 
@@ -363,7 +363,7 @@ TEST(FileVoxelValues, FailuresReturnTheObject)
   for(const Case &c : cases)
   {
     long used;
-    WlzObject *r = wlzft::ReadBytes(c.b, &err, &used);
+    WlzObject *r = wlzt::ReadBytes(c.b, &err, &used);
     EXPECT_EQ(err, c.err) << c.what;
     ASSERT_NE(r, nullptr) << c.what;
     EXPECT_EQ(r->plist, nullptr) << c.what;
@@ -393,13 +393,13 @@ TEST(FileVoxelValues, PlaneDomainsThatHoldNoIntervals)
                 .u8(0)                    // an empty transform plane
                 .u8(1).i32(0).u8(0).u8(0).b;
   WlzErrorNum err;
-  WlzObject *r = wlzft::ReadBytes(b, &err);
+  WlzObject *r = wlzt::ReadBytes(b, &err);
   EXPECT_EQ(err, WLZ_ERR_PLANEDOMAIN_TYPE);
   WlzFreeObj(r);
 
   // ... and on writing, as are voxel values without a plane domain.
-  WlzObject *o = wlzft::Make3D(0, {wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0)},
-                               wlzft::Pixel(WLZ_GREY_INT, 0));
+  WlzObject *o = wlzt::Obj3D(0, {wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0)},
+                               wlzt::Pixel(WLZ_GREY_INT, 0));
   WlzPlaneDomain *keep = o->domain.p;
   keep->type = WLZ_PLANEDOMAIN_AFFINE;
   WriteStream w;
