@@ -204,9 +204,9 @@ WlzPlaneDomain *ReadPlanes(const Bytes &b, WlzErrorNum *err)
 
 TEST(FilePlaneDomain, RecordWithAnEmptyPlane)
 {
-  WlzObject *o = wlzt::Obj3D(4, {wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 3, 0, 4), nullptr,
+  wlzt::Obj o(wlzt::Obj3D(4, {wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 3, 0, 4), nullptr,
                                    wlzt::MakeRect2D(WLZ_GREY_UBYTE, 1, 2, 2, 3)},
-                               wlzt::Pixel(WLZ_GREY_INT, 0), false);
+                               wlzt::Pixel(WLZ_GREY_INT, 0), false));
   WriteStream w;
   ASSERT_EQ(WlzWritePlaneDomain(w.fp, o->domain.p), WLZ_ERR_NONE);
   Bytes rect1 = B().u8(2).i32(0).i32(3).i32(0).i32(4).b;
@@ -225,7 +225,6 @@ TEST(FilePlaneDomain, RecordWithAnEmptyPlane)
   EXPECT_EQ(p->domains[2].i->firstLine, 1);
   EXPECT_EQ(p->domains[0].core->linkcount, 1);
   WlzFreePlaneDomain(p);
-  WlzFreeObj(o);
 }
 
 TEST(FilePlaneDomain, AffinePlanesRoundTrip)

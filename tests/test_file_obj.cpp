@@ -40,7 +40,7 @@ TEST(FileObj, ShortFiles)
   {
     WlzErrorNum err;
     long used;
-    WlzObject *obj = wlzt::ReadBytes(c.b, &err, &used);
+    wlzt::Obj obj(wlzt::ReadBytes(c.b, &err, &used));
     EXPECT_EQ(err, c.err) << "first byte " << (c.b.empty() ? -1 : c.b[0]);
     EXPECT_EQ(obj ? static_cast<int>(obj->type) : -1, c.type);
     EXPECT_EQ(used, c.used) << "nothing after the failing record is read";
@@ -51,7 +51,6 @@ TEST(FileObj, ShortFiles)
       EXPECT_EQ(obj->values.core, nullptr);
       EXPECT_EQ(obj->plist, nullptr);
     }
-    WlzFreeObj(obj);
   }
 }
 
@@ -79,29 +78,26 @@ TEST(FileObj, WrittenBytesOfSmallObjects)
   EXPECT_EQ(wlzt::WriteBytes(nullptr, &err), Bytes{0});
   EXPECT_EQ(err, WLZ_ERR_NONE);
 
-  WlzObject *empty = WlzObjNew(WLZ_EMPTY_OBJ, dom, vals, nullptr, nullptr, nullptr);
-  EXPECT_EQ(wlzt::WriteBytes(empty, &err), Bytes{127});
+  wlzt::Obj empty(WlzObjNew(WLZ_EMPTY_OBJ, dom, vals, nullptr, nullptr, nullptr));
+  EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{127});
   EXPECT_EQ(err, WLZ_ERR_NONE);
   // No body for this type: its byte stays written.
   empty->type = WLZ_3D_POLYGON;
-  EXPECT_EQ(wlzt::WriteBytes(empty, &err), Bytes{14});
+  EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{14});
   EXPECT_EQ(err, WLZ_ERR_OBJECT_TYPE);
   empty->type = WLZ_EMPTY_OBJ;
-  WlzFreeObj(empty);
 
   dom.t = WlzAffineTransformNew(WLZ_TRANSFORM_2D_AFFINE, nullptr);
-  WlzObject *aff = WlzObjNew(WLZ_AFFINE_TRANS, dom, vals, nullptr, nullptr, nullptr);
-  EXPECT_EQ(wlzt::WriteBytes(aff, &err), B().u8(63).raw(Affine2DRecord()).b)
+  wlzt::Obj aff(WlzObjNew(WLZ_AFFINE_TRANS, dom, vals, nullptr, nullptr, nullptr));
+  EXPECT_EQ(wlzt::WriteBytes(aff.get(), &err), B().u8(63).raw(Affine2DRecord()).b)
       << "no property list after an affine transform";
-  WlzFreeObj(aff);
 
   // A transformed object without a transform is still written whole.
   dom.t = nullptr;
   vals.obj = WlzObjNew(WLZ_EMPTY_OBJ, dom, vals, nullptr, nullptr, nullptr);
-  WlzObject *trans = WlzObjNew(WLZ_TRANS_OBJ, dom, vals, nullptr, nullptr, nullptr);
-  EXPECT_EQ(wlzt::WriteBytes(trans, &err), (Bytes{3, 0, 127, 0}));
+  wlzt::Obj trans(WlzObjNew(WLZ_TRANS_OBJ, dom, vals, nullptr, nullptr, nullptr));
+  EXPECT_EQ(wlzt::WriteBytes(trans.get(), &err), (Bytes{3, 0, 127, 0}));
   EXPECT_EQ(err, WLZ_ERR_NONE);
-  WlzFreeObj(trans);
 }
 
 // The two complete example files reproduced byte for byte, from objects
@@ -115,17 +111,15 @@ TEST(FileObj, ExampleFiles)
                            .u8(3).u8(3).i32(0).u8(5).u8(6)
                            .u8(0).b;
   ASSERT_EQ(file2d.size(), 39u);
-  WlzObject *o2 = wlzt::MakeIntvl2D(WLZ_GREY_UBYTE, 0, 0, 1, {{{0, 1}}},
-                                     [](int, int k) { return 5.0 + k; });
+  wlzt::Obj o2(wlzt::MakeIntvl2D(WLZ_GREY_UBYTE, 0, 0, 1, {{{0, 1}}},
+                                     [](int, int k) { return 5.0 + k; }));
   WlzErrorNum err;
-  EXPECT_EQ(wlzt::WriteBytes(o2, &err), file2d);
-  WlzObject *r2 = wlzt::ReadBytes(file2d, &err);
+  EXPECT_EQ(wlzt::WriteBytes(o2.get(), &err), file2d);
+  wlzt::Obj r2(wlzt::ReadBytes(file2d, &err));
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  EXPECT_EQ(wlzt::DiffObj(o2, r2), "");
+  EXPECT_EQ(wlzt::DiffObj(o2.get(), r2.get()), "");
   EXPECT_EQ(r2->domain.i->linkcount, 1);
   EXPECT_EQ(r2->values.core->linkcount, 1);
-  WlzFreeObj(o2);
-  WlzFreeObj(r2);
 
   const Bytes file3d = B().u8(2)
                            .u8(1).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0)
@@ -136,20 +130,18 @@ TEST(FileObj, ExampleFiles)
                            .u8(3).u8(3).i32(0).u8(42)
                            .u8(0).b;
   ASSERT_EQ(file3d.size(), 72u);
-  WlzObject *o3 = wlzt::Obj3D(0, {wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0,
+  wlzt::Obj o3(wlzt::Obj3D(0, {wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0,
                                                       [](int, int) { return 42.0; })},
-                                wlzt::Pixel(WLZ_GREY_INT, 0));
+                                wlzt::Pixel(WLZ_GREY_INT, 0)));
   o3->domain.p->voxelSize[1] = o3->domain.p->voxelSize[2] = 1.0f;
-  EXPECT_EQ(wlzt::WriteBytes(o3, &err), file3d);
-  WlzObject *r3 = wlzt::ReadBytes(file3d, &err);
+  EXPECT_EQ(wlzt::WriteBytes(o3.get(), &err), file3d);
+  wlzt::Obj r3(wlzt::ReadBytes(file3d, &err));
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  EXPECT_EQ(wlzt::DiffObj(o3, r3), "");
+  EXPECT_EQ(wlzt::DiffObj(o3.get(), r3.get()), "");
   EXPECT_TRUE(wlzt::PixelEqual(r3->values.vox->background, wlzt::Pixel(WLZ_GREY_UBYTE, 0)))
       << "the background comes from the plane's table";
   EXPECT_EQ(r3->values.vox->planeValues[0].core->linkcount, 1);
-  EXPECT_EQ(wlzt::WriteBytes(r3, &err), file3d);
-  WlzFreeObj(o3);
-  WlzFreeObj(r3);
+  EXPECT_EQ(wlzt::WriteBytes(r3.get(), &err), file3d);
 }
 
 // Every seed object reads back equal, uses all its bytes, and writes again
@@ -243,10 +235,9 @@ TEST(FileObj, FailingInnerObjects)
                     .raw(Bytes(12, 0)).raw(Bytes(4, 0))
                     .u8(2).i32(0).i32(0).i32(0).i32(0)
                     .u8(2).i32(0).b;  // voxel-value type 2
-  WlzObject *o = wlzt::ReadBytes(bad3d, &err);
+  wlzt::Obj o(wlzt::ReadBytes(bad3d, &err));
   EXPECT_EQ(err, WLZ_ERR_VOXELVALUES_TYPE);
   EXPECT_NE(o, nullptr);
-  WlzFreeObj(o);
   // Inside a transformed object it stops the read.
   EXPECT_EQ(wlzt::ReadBytes(B().u8(3).raw(Affine2DRecord()).raw(bad3d).u8(0).b, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_VOXELVALUES_TYPE);

@@ -197,18 +197,16 @@ TEST(FilePropertyList, ObjectsKeepWhatWasRead)
   Bytes obj = B().u8(1).u8(2).i32(0).i32(0).i32(0).i32(0).u8(0)
                   .u8(2).i32(3).u8(0xB6).str("n").u8(0xB4).i32(10).raw({1, 2}).b;
   WlzErrorNum err;
-  WlzObject *o = wlzt::ReadBytes(obj, &err);
+  wlzt::Obj o(wlzt::ReadBytes(obj, &err));
   EXPECT_EQ(err, WLZ_ERR_NONE);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(Count(o->plist), 1);
   EXPECT_EQ(o->plist->linkcount, 1);
-  WlzFreeObj(o);
   Bytes bad = B().u8(110).u8(9).b;
-  o = wlzt::ReadBytes(bad, &err);
+  o.reset(wlzt::ReadBytes(bad, &err));
   EXPECT_EQ(err, WLZ_ERR_NONE);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->plist, nullptr);
-  WlzFreeObj(o);
 
   // After an inner object's list that broke off, the stream is no longer at
   // the transformed object's own list: what follows is not read as one.
@@ -218,12 +216,11 @@ TEST(FilePropertyList, ObjectsKeepWhatWasRead)
   trans.u8(110).u8(2).i32(2).u8(0xB7).str("g").u8(6)  // a bad pixel type
       .u8(2).i32(1).u8(0xB6).str("x")                 // the rest of that entry
       .u8(0);
-  o = wlzt::ReadBytes(trans.b, &err);
+  o.reset(wlzt::ReadBytes(trans.b, &err));
   EXPECT_EQ(err, WLZ_ERR_NONE);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->values.obj->type, WLZ_PROPERTY_OBJ);
   EXPECT_EQ(o->plist, nullptr);
-  WlzFreeObj(o);
 }
 
 TEST(FilePropertyList, WriteErrors)
