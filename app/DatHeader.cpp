@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "OpenFile.h"
+
 namespace {
 
 /* Voxels are read in blocks of about this many bytes: a plane of a typical
@@ -250,7 +252,7 @@ long long DatHeader::centre(long long working, long long loaded)
 
 void DatHeader::load_DAT(const std::string &path)
 {
-  FILE *fp = std::fopen(path.c_str(), "r");
+  FILE *fp = open_readable_file(path.c_str(), "r");
   if(fp == nullptr)
   {
     std::printf("%s\n", path.c_str());

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
 #include "DatHeader.h"
+#include "OpenFile.h"
 #include "WlzChecked.h"
 
 namespace {
@@ -102,20 +102,6 @@ void prefer_large_pages(unsigned char *data, std::size_t size)
 #endif
 }
 
-/* A folder opens for reading but holds no voxels: it counts as a file that
- * cannot be opened. */
-FILE *open_for_reading(const QByteArray &path)
-{
-  FILE *fp = std::fopen(path.constData(), "rb");
-  struct stat st;
-  if(fp != nullptr && (fstat(fileno(fp), &st) != 0 || S_ISDIR(st.st_mode)))
-  {
-    std::fclose(fp);
-    fp = nullptr;
-  }
-  return fp;
-}
-
 } // namespace
 
 void VolumeIO::load_RAW(QString name, int mode)
@@ -203,7 +189,7 @@ void VolumeIO::load_RAW(QString name, int mode)
   }
 
   const QByteArray rawPath = QFile::encodeName(raw_name(name));
-  FILE *fp = open_for_reading(rawPath);
+  FILE *fp = open_readable_file(rawPath.constData(), "rb");
   if(fp == nullptr)
   {
     volio_fatal("ERROR: Loading RAW volume...  [VOLIOload_RAW()]\n");
