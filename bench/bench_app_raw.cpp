@@ -4,10 +4,9 @@
 // "cold": a new volume and a new read buffer each time, as a first load;
 // "reload": the same volume and the same read buffer again, as reload_data.
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -15,36 +14,13 @@
 
 #include <QDir>
 
+#include "BenchSupport.h"
 #include "VOLIO.h"
 #include "Volume.h"
 
 namespace {
 
-double now()
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Sends standard output (the loader's progress) to /dev/null meanwhile.
-struct Quiet
-{
-  int saved;
-  Quiet()
-  {
-    std::fflush(stdout);
-    saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~Quiet()
-  {
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-  }
-};
-
+// A pair of x * y * z one-channel voxels of random grain.
 bool make_pair(const std::string &base, int x, int y, int z)
 {
   FILE *dat = std::fopen((base + ".dat").c_str(), "w");
