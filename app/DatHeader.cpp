@@ -122,14 +122,20 @@ struct UnitFloat
   }
 };
 
+/* One four-byte store per voxel where the byte order allows it. */
 inline void put_word(unsigned char *dst, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a)
 {
-  /* One four-byte store per voxel, bytes in memory order r, g, b, a. */
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   const std::uint32_t w = r | (g << 8) | (b << 16) | (a << 24);
   std::memcpy(dst, &w, sizeof w);
+#else
+  dst[0] = static_cast<unsigned char>(r);
+  dst[1] = static_cast<unsigned char>(g);
+  dst[2] = static_cast<unsigned char>(b);
+  dst[3] = static_cast<unsigned char>(a);
+#endif
 }
 
-/* Writes n voxels decoded from src into dst (four bytes each) by mode. */
 /* The common case of one channel into modes 1 and 4, sixteen voxels a
  * step where the processor allows: every byte v becomes the word v, v, v, v
  * (mode 4) or v, 0, 0, v (mode 1). */
@@ -157,6 +163,7 @@ void put_grey(unsigned char *dst, const unsigned char *src, std::size_t n, int m
   }
 }
 
+/* Writes n voxels decoded from src into dst (four bytes each) by mode. */
 template <class Decode>
 void put_voxels(unsigned char *dst, const unsigned char *src, std::size_t n, int mode, Decode decode)
 {
