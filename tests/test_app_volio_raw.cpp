@@ -244,6 +244,39 @@ TEST_F(Raw, FourChannelsWhoseHeaderEndsWithoutALineEnd)
   EXPECT_EQ(Bytes(b, b + 4), (Bytes{5, 6, 7, 8}));
 }
 
+TEST_F(Raw, PlanesLargerThanOneReadBlock)
+{
+  // 600 x 500 voxels of four channels are read in more than one block, the
+  // second starting inside a row; the file ends inside the second plane's
+  // second block.  Working 600 x 512 x 32: rows from 6, planes from 15.
+  const int x = 600, y = 500, held = x * y + 270000;
+  Bytes raw(static_cast<std::size_t>(held) * 4);
+  for(std::size_t n = 0; n < raw.size(); ++n)
+    raw[n] = static_cast<unsigned char>(n * 7 + n / 2401);
+  const QString dat = pair("big", resolution(x, y, 2, 4), raw);
+  for(int mode : {4, 1})
+  {
+    Volume v;
+    const std::string out = load(v, dat, mode);
+    EXPECT_NE(out.find("big.raw holds 30000 voxels fewer than its header gives"), std::string::npos) << out;
+    ASSERT_EQ(v.x, 600);
+    ASSERT_EQ(v.y, 512);
+    ASSERT_EQ(v.z, 32);
+    int wrong = 0;
+    for(int t = 0; t < 2 * x * y; ++t)
+    {
+      const unsigned char *p = voxel(v, t % x, 6 + t / x % y, 15 + t / (x * y));
+      const unsigned char *f = raw.data() + 4 * static_cast<std::size_t>(t);
+      const Bytes want = (t >= held) ? Bytes{0, 0, 0, 0}
+                         : (mode == 4) ? Bytes(f, f + 4) : Bytes{f[3], 0, 0, f[3]};
+      wrong += Bytes(p, p + 4) != want;
+    }
+    EXPECT_EQ(wrong, 0) << "mode " << mode;
+    EXPECT_EQ(voxel(v, 599, 5, 15)[3], 0);
+    EXPECT_EQ(voxel(v, 0, 506, 16)[3], 0);
+  }
+}
+
 TEST_F(Raw, ProgressEveryStepPlanes)
 {
   // 300 planes: a line at planes 1, 4, 7, ... of the file, 100 lines.
