@@ -44,4 +44,28 @@ WlzErrorNum WlzWriteString(FILE *fp, const char *str);
 WlzErrorNum WlzReadPixelValues(FILE *fp, WlzPixelV *values, int n);
 WlzErrorNum WlzWritePixelValues(FILE *fp, WlzPixelV *values, int n);
 
+/* ---- Polygons, boundary lists, histograms, rectangles, convex hulls and
+ *      compound arrays ----
+ * A convex hull is written only; the object reader refuses its type.  The
+ * compound-array reader is given the object type (80 or 81) already read. */
+WlzPolygonDomain *WlzReadPolygon(FILE *fp, WlzErrorNum *dstErr);
+WlzErrorNum WlzWritePolygon(FILE *fp, WlzPolygonDomain *poly);
+WlzBoundList *WlzReadBoundList(FILE *fp, WlzErrorNum *dstErr);
+WlzErrorNum WlzWriteBoundList(FILE *fp, WlzBoundList *list);
+WlzHistogramDomain *WlzReadHistogramDomain(FILE *fp, WlzErrorNum *dstErr);
+WlzErrorNum WlzWriteHistogramDomain(FILE *fp, WlzHistogramDomain *hist);
+WlzErrorNum WlzWriteRectangle(FILE *fp, WlzRectangleDomain *rect);
+WlzErrorNum WlzWriteConvHullValues(FILE *fp, WlzConvHullValues *cvh);
+WlzCompoundArray *WlzReadCompoundArray(FILE *fp, WlzObjectType type,
+                                       WlzErrorNum *dstErr);
+WlzErrorNum WlzWriteCompoundArray(FILE *fp, WlzCompoundArray *cpd);
+
+/* ---- Warps, match points and mesh transforms ---- */
+WlzWarpTrans *WlzReadWarpTrans(FILE *fp, WlzErrorNum *dstErr);
+WlzErrorNum WlzWriteWarpTrans(FILE *fp, WlzWarpTrans *warp);
+WlzFMatchObj *WlzReadFMatchObj(FILE *fp, WlzErrorNum *dstErr);
+WlzErrorNum WlzWriteFMatchObj(FILE *fp, WlzFMatchObj *match);
+WlzMeshTransform *WlzReadMeshTransform(FILE *fp, WlzErrorNum *dstErr);
+WlzErrorNum WlzWriteMeshTransform(FILE *fp, WlzMeshTransform *mesh);
+
 #endif /* WLZFILE_H */

@@ -5,7 +5,9 @@
  * firstLine, lastLine, firstCol, lastCol; for type 1 one i32 count per line,
  * then left, right of every interval relative to firstCol.
  * Plane domain: u8 type, six i32 bounds, three f32v voxel sizes, one 4-byte
- * word per plane (ignored), then one sub-record per plane.
+ * word per plane (ignored), then one sub-record per plane: an interval
+ * domain, polygon, boundary list, histogram, affine transform or warp, as
+ * the type says.
  */
 #include "WlzFilePrivate.h"
 #include "WlzValueTablePrivate.h"
@@ -224,6 +226,37 @@ WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
   }
 }
 
+/* The record of one plane of a plane domain of the given type; no
+ * domain with WLZ_ERR_EOO for an absent one, and no domain with the error
+ * when it fails. */
+static WlzDomain WlzFileReadPlane(WlzFileReadCtx *ctx, int type,
+                                  WlzErrorNum *dstErr)
+{
+  WlzDomain dom;
+  switch(type)
+  {
+    case WLZ_PLANEDOMAIN_DOMAIN:
+      dom.i = WlzFileReadIntervalDomain(ctx, dstErr);
+      break;
+    case WLZ_PLANEDOMAIN_POLYGON:
+      dom.poly = WlzFileReadPolygon(ctx, dstErr);
+      break;
+    case WLZ_PLANEDOMAIN_BOUNDLIST:
+      dom.b = WlzFileReadBoundList(ctx, dstErr);
+      break;
+    case WLZ_PLANEDOMAIN_HISTOGRAM:
+      dom.hist = WlzFileReadHistogramDomain(ctx, dstErr);
+      break;
+    case WLZ_PLANEDOMAIN_AFFINE:
+      dom.t = WlzReadAffineTransform(ctx->fp, dstErr);
+      break;
+    default: /* WLZ_PLANEDOMAIN_WARP, the constructor knows no other */
+      dom.wt = WlzFileReadWarpTrans(ctx, dstErr);
+      break;
+  }
+  return dom;
+}
+
 WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
                                        WlzErrorNum *dstErr)
 {
@@ -246,12 +279,6 @@ WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
     if(feof(fp))
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
-    }
-    else if(type != WLZ_PLANEDOMAIN_DOMAIN && type != WLZ_PLANEDOMAIN_AFFINE)
-    {
-      /* Planes of polygons, boundary lists, histograms and warps have no
-       * reader here: refused like any unknown type. */
-      errNum = WLZ_ERR_PARAM_DATA;
     }
     else if(b[1] < b[0] || b[3] < b[2] || b[5] < b[4])
     {
@@ -295,32 +322,16 @@ WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
     }
     for(int64_t p = 0; pdom != NULL && p < nPlanes; ++p)
     {
-      WlzDomain dom;
-      dom.core = NULL;
-      if(type == WLZ_PLANEDOMAIN_DOMAIN)
-      {
-        dom.i = WlzFileReadIntervalDomain(ctx, &errNum);
-      }
-      else
-      {
-        dom.t = WlzReadAffineTransform(fp, &errNum);
-      }
+      WlzDomain dom = WlzFileReadPlane(ctx, type, &errNum);
       if(errNum == WLZ_ERR_EOO && dom.core == NULL)
       {
         errNum = WLZ_ERR_NONE; /* an empty plane */
       }
       else if(errNum != WLZ_ERR_NONE)
       {
-        /* The partly read domain goes back with the error; the stream is
-         * no longer in step, so nothing more is read. */
-        if(dom.core && type == WLZ_PLANEDOMAIN_DOMAIN)
-        {
-          (void)WlzFreeIntervalDomain(dom.i);
-        }
-        else if(dom.core)
-        {
-          (void)WlzAffineTransformFree(dom.t);
-        }
+        /* The partly read domain goes back with the error (the plane's
+         * reader has released what it built); the stream is no longer in
+         * step, so nothing more is read. */
         break;
       }
       else
@@ -378,13 +389,26 @@ WlzErrorNum WlzWritePlaneDomain(FILE *fp, WlzPlaneDomain *pdom)
   WlzErrorNum errNum = WLZ_ERR_NONE;
   for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
   {
+    WlzDomain dom = pdom->domains[p];
     switch(pdom->type)
     {
       case WLZ_PLANEDOMAIN_DOMAIN:
-        errNum = WlzWriteIntervalDomain(fp, pdom->domains[p].i);
+        errNum = WlzWriteIntervalDomain(fp, dom.i);
+        break;
+      case WLZ_PLANEDOMAIN_POLYGON:
+        errNum = WlzWritePolygon(fp, dom.poly);
+        break;
+      case WLZ_PLANEDOMAIN_BOUNDLIST:
+        errNum = WlzWriteBoundList(fp, dom.b);
+        break;
+      case WLZ_PLANEDOMAIN_HISTOGRAM:
+        errNum = WlzWriteHistogramDomain(fp, dom.hist);
         break;
       case WLZ_PLANEDOMAIN_AFFINE:
-        errNum = WlzFileWriteAffineTransform(fp, pdom->domains[p].t);
+        errNum = WlzFileWriteAffineTransform(fp, dom.t);
+        break;
+      case WLZ_PLANEDOMAIN_WARP:
+        errNum = WlzWriteWarpTrans(fp, dom.wt);
         break;
       default:
         errNum = WLZ_ERR_DOMAIN_TYPE;

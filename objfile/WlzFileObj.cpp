@@ -1,36 +1,45 @@
 /*
  * Object records: a type byte and the body of that type.  A type byte 0 is
- * no object.  Types whose records have no reader and writer here are
- * refused as unknown types, and nothing after their type byte is read.
+ * no object.  Types whose records have no reader here (the convex hull is
+ * written only) are refused as unknown types, and nothing after their type
+ * byte is read.  Warps, match points, 3D warps and compound arrays are
+ * records used in place of an object; the other records are wrapped in one.
  */
 #include "WlzFilePrivate.h"
 
-/* Reads the property list that ends an object; a damaged list never costs
- * the object, so its error is not passed on, but a list that memory could
- * not hold is an error (the object would otherwise lose its properties
- * unseen).  *inStep is 1 when the list ended where its record says, 0 when
- * it broke off and the stream is no longer in step (a record around the
- * object must then not read on as if it were). */
-static WlzErrorNum WlzFileAttachPropertyList(WlzFileReadCtx *ctx,
-                                             WlzObject *obj, int *inStep)
+WlzErrorNum WlzFileReadTrailingPropertyList(WlzFileReadCtx *ctx,
+                                            WlzPropertyList **dst,
+                                            int *inStep)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   int outOfMemory = 0;
   WlzPropertyList *plist = WlzFileReadPropertyList(ctx, &errNum, &outOfMemory);
   *inStep = errNum == WLZ_ERR_NONE || errNum == WLZ_ERR_EOO;
+  *dst = NULL;
   if(outOfMemory)
   {
+    /* The object would otherwise lose its properties unseen. */
     if(plist)
     {
       (void)WlzPropertyListFree(plist);
     }
     return WLZ_ERR_MEM_ALLOC;
   }
+  *dst = plist;
+  return WLZ_ERR_NONE;
+}
+
+/* Reads the property list that ends an object and attaches it. */
+static WlzErrorNum WlzFileAttachPropertyList(WlzFileReadCtx *ctx,
+                                             WlzObject *obj, int *inStep)
+{
+  WlzPropertyList *plist = NULL;
+  WlzErrorNum errNum = WlzFileReadTrailingPropertyList(ctx, &plist, inStep);
   if(plist)
   {
     obj->plist = WlzAssignPropertyList(plist, NULL);
   }
-  return WLZ_ERR_NONE;
+  return errNum;
 }
 
 static WlzObject *WlzFileRead2D(WlzFileReadCtx *ctx, int *inStep,
@@ -152,6 +161,43 @@ static WlzObject *WlzFileReadTrans(WlzFileReadCtx *ctx, int *inStep,
   return obj;
 }
 
+/* Wraps a domain just read in an object of the given type, which has no
+ * values and no property list; the domain is released when that fails.
+ * No domain gives no object and leaves the reader's error. */
+static WlzObject *WlzFileWrapDomain(WlzObjectType type, WlzDomain dom,
+                                    WlzErrorNum *dstErr)
+{
+  WlzObject *obj = NULL;
+  WlzValues vals;
+  vals.core = NULL;
+  if(dom.core != NULL &&
+     (obj = WlzObjNew(type, dom, vals, NULL, NULL, dstErr)) == NULL)
+  {
+    switch(type)
+    {
+      case WLZ_AFFINE_TRANS:
+        (void)WlzAffineTransformFree(dom.t);
+        break;
+      case WLZ_2D_POLYGON:
+        (void)WlzFreePolygonDomain(dom.poly);
+        break;
+      case WLZ_BOUNDLIST:
+        (void)WlzFreeBoundList(dom.b);
+        break;
+      case WLZ_CONTOUR:
+        (void)WlzFreeContour(dom.ctr);
+        break;
+      case WLZ_MESH_TRANS:
+        (void)WlzFreeMeshTransform(dom.mt);
+        break;
+      default: /* histograms and rectangles */
+        (void)WlzFreeDomain(dom);
+        break;
+    }
+  }
+  return obj;
+}
+
 WlzObject *WlzFileReadObj(WlzFileReadCtx *ctx, int *inStep,
                           WlzErrorNum *dstErr)
 {
@@ -192,30 +238,52 @@ WlzObject *WlzFileReadObj(WlzFileReadCtx *ctx, int *inStep,
         obj = WlzFileReadTrans(ctx, &step, &errNum);
         break;
       case WLZ_AFFINE_TRANS:
-        if((dom.t = WlzReadAffineTransform(fp, &errNum)) != NULL &&
-           (obj = WlzObjNew(WLZ_AFFINE_TRANS, dom, vals, NULL, NULL,
-                            &errNum)) == NULL)
-        {
-          (void)WlzAffineTransformFree(dom.t);
-        }
+        dom.t = WlzReadAffineTransform(fp, &errNum);
+        obj = WlzFileWrapDomain(WLZ_AFFINE_TRANS, dom, &errNum);
+        break;
+      case WLZ_2D_POLYGON:
+        dom.poly = WlzFileReadPolygon(ctx, &errNum);
+        obj = WlzFileWrapDomain(WLZ_2D_POLYGON, dom, &errNum);
+        break;
+      case WLZ_BOUNDLIST:
+        dom.b = WlzFileReadBoundList(ctx, &errNum);
+        obj = WlzFileWrapDomain(WLZ_BOUNDLIST, dom, &errNum);
+        break;
+      case WLZ_HISTOGRAM:
+        dom.hist = WlzFileReadHistogramDomain(ctx, &errNum);
+        obj = WlzFileWrapDomain(WLZ_HISTOGRAM, dom, &errNum);
+        break;
+      case WLZ_RECTANGLE:
+        dom.r = WlzFileReadRectangle(ctx, &errNum);
+        obj = WlzFileWrapDomain(WLZ_RECTANGLE, dom, &errNum);
+        break;
+      case WLZ_MESH_TRANS:
+        dom.mt = WlzFileReadMeshTransform(ctx, &errNum);
+        obj = WlzFileWrapDomain(WLZ_MESH_TRANS, dom, &errNum);
+        break;
+      case WLZ_WARP_TRANS:
+        /* The warp record begins with its own marker, the object type
+         * again. */
+        obj = (WlzObject *)(void *)WlzFileReadWarpTrans(ctx, &errNum);
+        break;
+      case WLZ_FMATCHOBJ:
+        obj = (WlzObject *)(void *)WlzFileReadFMatchObj(ctx, &errNum);
+        break;
+      case WLZ_3D_WARP_TRANS:
+        obj = (WlzObject *)(void *)WlzFileRead3DWarpTrans(ctx, &step,
+                                                          &errNum);
+        break;
+      case WLZ_COMPOUND_ARR_1: /* FALLTHROUGH */
+      case WLZ_COMPOUND_ARR_2:
+        obj = (WlzObject *)(void *)WlzFileReadCompoundArray(
+            ctx, (WlzObjectType)type, &step, &errNum);
         break;
       case WLZ_PROPERTY_OBJ:
       {
-        WlzErrorNum listErr = WLZ_ERR_NONE;
-        int outOfMemory = 0;
-        WlzPropertyList *plist = WlzFileReadPropertyList(ctx, &listErr,
-                                                         &outOfMemory);
-        step = listErr == WLZ_ERR_NONE || listErr == WLZ_ERR_EOO;
-        if(outOfMemory)
-        {
-          /* The list could not be held; it is not damaged. */
-          if(plist)
-          {
-            (void)WlzPropertyListFree(plist);
-          }
-          errNum = WLZ_ERR_MEM_ALLOC;
-        }
-        else if((obj = WlzObjNew(WLZ_PROPERTY_OBJ, dom, vals, plist, NULL,
+        WlzPropertyList *plist = NULL;
+        if((errNum = WlzFileReadTrailingPropertyList(ctx, &plist, &step)) ==
+               WLZ_ERR_NONE &&
+           (obj = WlzObjNew(WLZ_PROPERTY_OBJ, dom, vals, plist, NULL,
                             &errNum)) == NULL && plist)
         {
           (void)WlzPropertyListFree(plist);
@@ -304,6 +372,41 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
       errNum = WlzWritePropertyList(fp, obj->plist);
       break;
     case WLZ_EMPTY_OBJ:
+      break;
+    case WLZ_2D_POLYGON:
+      errNum = WlzWritePolygon(fp, obj->domain.poly);
+      break;
+    case WLZ_BOUNDLIST:
+      errNum = WlzFileWriteBoundListAt(fp, obj->domain.b, depth);
+      break;
+    case WLZ_CONV_HULL:
+      if((errNum = WlzWritePolygon(fp, obj->domain.poly)) == WLZ_ERR_NONE)
+      {
+        errNum = WlzWriteConvHullValues(fp, obj->values.c);
+      }
+      break;
+    case WLZ_HISTOGRAM:
+      errNum = WlzWriteHistogramDomain(fp, obj->domain.hist);
+      break;
+    case WLZ_RECTANGLE:
+      errNum = WlzWriteRectangle(fp, obj->domain.r);
+      break;
+    case WLZ_MESH_TRANS:
+      errNum = WlzWriteMeshTransform(fp, obj->domain.mt);
+      break;
+    case WLZ_WARP_TRANS:
+      errNum = WlzWriteWarpTrans(fp, (WlzWarpTrans *)(void *)obj);
+      break;
+    case WLZ_FMATCHOBJ:
+      errNum = WlzWriteFMatchObj(fp, (WlzFMatchObj *)(void *)obj);
+      break;
+    case WLZ_3D_WARP_TRANS:
+      errNum = WlzFileWrite3DWarpTrans(fp, (Wlz3DWarpTrans *)(void *)obj);
+      break;
+    case WLZ_COMPOUND_ARR_1: /* FALLTHROUGH */
+    case WLZ_COMPOUND_ARR_2:
+      errNum = WlzFileWriteCompoundArrayAt(fp, (WlzCompoundArray *)(void *)obj,
+                                           depth);
       break;
     default:
       errNum = WLZ_ERR_OBJECT_TYPE;

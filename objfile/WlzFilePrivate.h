@@ -117,6 +117,48 @@ WlzPropertyList *WlzFileReadPropertyList(WlzFileReadCtx *ctx,
 WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj);
 WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj);
 
+/* The property list that ends a record: a damaged list never costs the
+ * record, so its error is not passed on, but a list that memory could not
+ * hold is WLZ_ERR_MEM_ALLOC.  *dst is the list read (or NULL), to be held
+ * by the record with an assigned reference; *inStep is 0 when the list broke
+ * off and the stream no longer stands after the record. */
+WlzErrorNum WlzFileReadTrailingPropertyList(WlzFileReadCtx *ctx,
+                                            WlzPropertyList **dst,
+                                            int *inStep);
+
+/* Polygons, boundary lists, histograms, rectangles, convex hulls and
+ * compound arrays.  The compound-array reader and writer read and write
+ * their members one nesting level below their own; the reader sets
+ * *inStep as the object reader does. */
+WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx,
+                                     WlzErrorNum *dstErr);
+WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr);
+WlzErrorNum WlzFileWriteBoundListAt(FILE *fp, WlzBoundList *list, int depth);
+WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
+                                               WlzErrorNum *dstErr);
+WlzRectangleDomain *WlzFileReadRectangle(WlzFileReadCtx *ctx,
+                                         WlzErrorNum *dstErr);
+WlzCompoundArray *WlzFileReadCompoundArray(WlzFileReadCtx *ctx,
+                                           WlzObjectType type, int *inStep,
+                                           WlzErrorNum *dstErr);
+WlzErrorNum WlzFileWriteCompoundArrayAt(FILE *fp, WlzCompoundArray *cpd,
+                                        int depth);
+
+/* Warps, match points, 3D warps and mesh transforms. */
+WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr);
+WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr);
+Wlz3DWarpTrans *WlzFileRead3DWarpTrans(WlzFileReadCtx *ctx, int *inStep,
+                                       WlzErrorNum *dstErr);
+WlzErrorNum WlzFileWrite3DWarpTrans(FILE *fp, Wlz3DWarpTrans *warp);
+WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
+                                           WlzErrorNum *dstErr);
+
+/* n vertices as pairs of f32v, x first, then y (the order of the warp and
+ * mesh records) into or from doubles. */
+WlzErrorNum WlzFileReadDVertex2F32V(FILE *fp, WlzDVertex2 *dst, size_t n);
+WlzErrorNum WlzFileWriteDVertex2F32V(FILE *fp, const WlzDVertex2 *src,
+                                     size_t n);
+
 /* Object reader at ctx->depth, and writer at a nesting depth.  The reader
  * sets *inStep (when given) to 0 when the object's record ended in a
  * property list that broke off, so that the stream no longer stands after

@@ -262,8 +262,6 @@ TEST(FilePlaneDomain, ReadErrors)
       {"cut in the bounds", B().u8(1).i32(0).b, WLZ_ERR_READ_INCOMPLETE, false},
       {"cut in the plane words", cutWords, WLZ_ERR_READ_INCOMPLETE, false},
       {"unknown type", B().raw(PlaneHeader(5, 0, 0)).raw(rect).b, WLZ_ERR_PARAM_DATA, false},
-      {"polygon planes have no reader", B().raw(PlaneHeader(10, 0, 0)).u8(0).b,
-       WLZ_ERR_PARAM_DATA, false},
       {"reversed planes", B().raw(PlaneHeader(1, 1, 0)).b, WLZ_ERR_PARAM_DATA, false},
       {"reversed planes, nothing after the bounds", B().u8(1).i32(1).i32(0).i32(0).i32(0).i32(0).i32(0).b,
        WLZ_ERR_PARAM_DATA, false},
@@ -302,9 +300,17 @@ TEST(FilePlaneDomain, WriteErrors)
     WriteStream w(30);
     EXPECT_EQ(WlzWritePlaneDomain(w.fp, p), WLZ_ERR_WRITE_INCOMPLETE);
   }
+  {
+    WriteStream w;
+    EXPECT_EQ(WlzWritePlaneDomain(w.fp, p), WLZ_ERR_NONE);
+    EXPECT_EQ(w.data.size(), 37u + 8 + 2) << "two empty polygon planes";
+  }
+  // A type whose planes have no record: refused after the plane words.
+  p->type = static_cast<WlzPlaneDomainType>(5);
   WriteStream w;
   EXPECT_EQ(WlzWritePlaneDomain(w.fp, p), WLZ_ERR_DOMAIN_TYPE);
   EXPECT_EQ(w.data.size(), 37u + 8) << "the header and plane words stay written";
+  p->type = WLZ_PLANEDOMAIN_POLYGON;
   WlzFreePlaneDomain(p);
 }
 
