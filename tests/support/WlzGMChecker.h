@@ -13,11 +13,11 @@
 #ifndef WLZ_TEST_WLZGMCHECKER_H
 #define WLZ_TEST_WLZGMCHECKER_H
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Wlz.h"
@@ -52,6 +52,17 @@ public:
     is2D_ = m_->type == WLZ_GMMOD_2I || m_->type == WLZ_GMMOD_2D ||
             m_->type == WLZ_GMMOD_2N;
     isInt_ = m_->type == WLZ_GMMOD_2I || m_->type == WLZ_GMMOD_3I;
+    for(auto p: {std::make_pair(&shells_, &m_->shellRes),
+                 std::make_pair(&loopTs_, &m_->loopTRes),
+                 std::make_pair(&faces_, &m_->faceRes),
+                 std::make_pair(&edges_, &m_->edgeRes),
+                 std::make_pair(&edgeTs_, &m_->edgeTRes),
+                 std::make_pair(&vertices_, &m_->vertexRes),
+                 std::make_pair(&vertexTs_, &m_->vertexTRes),
+                 std::make_pair(&diskTs_, &m_->diskTRes)})
+      p.first->v.assign((size_t)std::max(p.second->nextIdx, 0), 0);
+    vtxShell_.assign(vertices_.v.size(), nullptr);
+    edgeUses_.assign(edges_.v.size(), 0);
     WalkShells();
     if(ok()) CheckDisksAndVertexUses();
     if(ok()) CheckPools();
@@ -72,10 +83,27 @@ private:
   WlzGMModel *m_;
   Report r_;
   bool is2D_ = true, isInt_ = false;
-  std::unordered_set<void *> shells_, loopTs_, faces_, edges_, edgeTs_,
-      vertices_, vertexTs_, diskTs_;
+  // Elements reached, marked by their pool slot (checked by Live first).
+  struct Marks
+  {
+    std::vector<char> v;
+    size_t n = 0;
+    bool insert(WlzGMCore *e)
+    {
+      if(v[e->idx]) return false;
+      v[e->idx] = 1;
+      ++n;
+      return true;
+    }
+    bool count(WlzGMCore *e) const { return v[e->idx] != 0; }
+    size_t size() const { return n; }
+  };
+  Marks shells_, loopTs_, faces_, edges_, edgeTs_, vertices_, vertexTs_,
+      diskTs_;
+  std::vector<WlzGMVertex *> vertexList_;
   std::unordered_map<WlzGMShell *, std::vector<WlzGMVertex *>> shellVtx_;
-  std::unordered_map<void *, WlzGMShell *> vtxShell_;
+  std::vector<WlzGMShell *> vtxShell_; // by vertex slot
+  std::vector<int> edgeUses_;          // by edge slot
 
   bool ok() const { return r_.error.empty(); }
 
@@ -128,7 +156,6 @@ private:
   bool Ring(T *start, int limit, const char *kind, std::vector<T *> *out)
   {
     out->clear();
-    std::unordered_set<T *> seen;
     T *e = start;
     do
     {
@@ -142,7 +169,8 @@ private:
         Fail(Name(kind, e) + ": next->prev is not itself");
         return false;
       }
-      if(!seen.insert(e).second || (int)out->size() > limit)
+      // Longer than the pool holds: it runs into a cycle that misses start.
+      if((int)out->size() > limit)
       {
         Fail(Name(kind, start) + ": ring does not close");
         return false;
@@ -171,7 +199,7 @@ private:
     for(WlzGMShell *s: shells)
     {
       if(!Live((WlzGMCore *)s, WLZ_GMELM_SHELL, m_->shellRes, "shell")) return;
-      shells_.insert(s);
+      shells_.insert((WlzGMCore *)s);
       if(s->parent != m_) return Fail(Name("shell", s) + ": parent");
       static const WlzGMElemType gType[] = {
           WLZ_GMELM_SHELL_G2I, WLZ_GMELM_SHELL_G2D, WLZ_GMELM_SHELL_G3I,
@@ -186,7 +214,7 @@ private:
       {
         if(!Live((WlzGMCore *)l, WLZ_GMELM_LOOPT, m_->loopTRes, "loop use"))
           return;
-        if(!loopTs_.insert(l).second)
+        if(!loopTs_.insert((WlzGMCore *)l))
           return Fail(Name("loop use", l) + ": in two shells");
         if(l->parent != s) return Fail(Name("loop use", l) + ": parent");
         if(is2D_) CheckLoopT2D(l); else CheckLoopT3D(l);
@@ -213,7 +241,7 @@ private:
       return Fail(Name("loop use", l) + ": opposite on another face");
     if(l->face->loopT != l && l->face->loopT != l->opposite)
       return Fail(Name("face", l->face) + ": loopT is neither side");
-    faces_.insert(l->face);
+    faces_.insert((WlzGMCore *)l->face);
   }
 
   void WalkEdgeTs(WlzGMLoopT *l, WlzGMShell *s)
@@ -225,7 +253,7 @@ private:
     {
       if(!Live((WlzGMCore *)e, WLZ_GMELM_EDGET, m_->edgeTRes, "edge use"))
         return;
-      if(!edgeTs_.insert(e).second)
+      if(!edgeTs_.insert((WlzGMCore *)e))
         return Fail(Name("edge use", e) + ": in two loops");
       if(e->parent != l) return Fail(Name("edge use", e) + ": parent");
       WlzGMEdgeT *o = e->opposite;
@@ -237,13 +265,13 @@ private:
         return;
       if(e->edge->edgeT == nullptr || e->edge->edgeT->edge != e->edge)
         return Fail(Name("edge", e->edge) + ": edgeT is not its use");
-      edges_.insert(e->edge);
+      edges_.insert((WlzGMCore *)e->edge);
       WlzGMVertexT *vt = e->vertexT;
       if(!Live((WlzGMCore *)vt, WLZ_GMELM_VERTEXT, m_->vertexTRes,
                "vertex use"))
         return;
       if(vt->parent != e) return Fail(Name("vertex use", vt) + ": parent");
-      if(!vertexTs_.insert(vt).second)
+      if(!vertexTs_.insert((WlzGMCore *)vt))
         return Fail(Name("vertex use", vt) + ": starts two edge uses");
       if(!Live((WlzGMCore *)vt->diskT, WLZ_GMELM_DISKT, m_->diskTRes, "disk"))
         return;
@@ -255,24 +283,28 @@ private:
                     ": its end is not the start of its next");
       if(StartVertex(o) == v && is2D_)
         return Fail(Name("edge use", e) + ": both ends at one vertex");
-      auto vs = vtxShell_.emplace(v, s);
-      if(vs.second)
+      WlzGMShell *&vs = vtxShell_[v->idx];
+      if(vs == nullptr)
       {
-        vertices_.insert(v);
+        vs = s;
+        vertices_.insert((WlzGMCore *)v);
+        vertexList_.push_back(v);
         shellVtx_[s].push_back(v);
       }
-      else if(vs.first->second != s)
+      else if(vs != s)
         return Fail(Name("vertex", v) + ": in two shells");
       if(is2D_) CheckEdgeT2D(e); else CheckEdgeT3D(e);
       if(!ok()) return;
     }
   }
 
+  // In 2D every edge has exactly its two uses, each its own radial.
   void CheckEdgeT2D(WlzGMEdgeT *e)
   {
-    if(e->radial != e) Fail(Name("edge use", e) + ": not its own radial");
-    else if(e->opposite->opposite != e || e->edge->edgeT == nullptr ||
-            (e->edge->edgeT != e && e->edge->edgeT != e->opposite))
+    if(e->radial != e) return Fail(Name("edge use", e) + ": not its own radial");
+    if(e->edge->edgeT != e && e->edge->edgeT != e->opposite)
+      return Fail(Name("edge", e->edge) + ": edgeT is neither of two uses");
+    if(++edgeUses_[e->edge->idx] > 2)
       Fail(Name("edge", e->edge) + ": more than two uses");
   }
 
@@ -295,10 +327,10 @@ private:
   // starting edge uses that were reached, at this vertex; in 2D one disk.
   void CheckDisksAndVertexUses()
   {
-    std::unordered_set<void *> usesSeen;
-    for(void *pv: vertices_)
+    Marks usesSeen;
+    usesSeen.v.assign(vertexTs_.v.size(), 0);
+    for(WlzGMVertex *v: vertexList_)
     {
-      WlzGMVertex *v = (WlzGMVertex *)pv;
       std::vector<WlzGMDiskT *> disks;
       if(!Ring(v->diskT, m_->diskTRes.nextIdx, "disk", &disks)) return;
       if(is2D_ && disks.size() != 1)
@@ -308,17 +340,20 @@ private:
       {
         if(!Live((WlzGMCore *)d, WLZ_GMELM_DISKT, m_->diskTRes, "disk")) return;
         if(d->vertex != v) return Fail(Name("disk", d) + ": vertex");
-        if(!diskTs_.insert(d).second)
+        if(!diskTs_.insert((WlzGMCore *)d))
           return Fail(Name("disk", d) + ": in two vertices");
         std::vector<WlzGMVertexT *> uses;
         if(!Ring(d->vertexT, m_->vertexTRes.nextIdx, "vertex use", &uses))
           return;
         for(WlzGMVertexT *u: uses)
         {
+          if(!Live((WlzGMCore *)u, WLZ_GMELM_VERTEXT, m_->vertexTRes,
+                   "vertex use"))
+            return;
           if(u->diskT != d) return Fail(Name("vertex use", u) + ": disk");
-          if(!vertexTs_.count(u))
+          if(!vertexTs_.count((WlzGMCore *)u))
             return Fail(Name("vertex use", u) + ": starts no reachable edge use");
-          if(!usesSeen.insert(u).second)
+          if(!usesSeen.insert((WlzGMCore *)u))
             return Fail(Name("vertex use", u) + ": in two disks");
         }
       }
@@ -387,7 +422,8 @@ private:
 
   void CheckHash()
   {
-    std::unordered_set<void *> inHash;
+    Marks inHash;
+    inHash.v.assign(vertices_.v.size(), 0);
     for(int b = 0; b < m_->vertexHashSize; ++b)
     {
       WlzGMVertex *prev = nullptr;
@@ -396,7 +432,7 @@ private:
         if(!Live((WlzGMCore *)v, WLZ_GMELM_VERTEX, m_->vertexRes,
                  "hashed vertex"))
           return;
-        if(!inHash.insert(v).second)
+        if(!inHash.insert((WlzGMCore *)v))
           return Fail(Name("vertex", v) + ": twice in the hash table");
         if(WlzGeomHashVertex3D(Pos(v), 1.0e-6) %
                (unsigned int)m_->vertexHashSize != (unsigned int)b)
@@ -406,9 +442,9 @@ private:
         prev = v;
       }
     }
-    for(void *v: vertices_)
-      if(!inHash.count(v))
-        return Fail(Name("vertex", (WlzGMVertex *)v) + ": not in the hash table");
+    for(WlzGMVertex *v: vertexList_)
+      if(!inHash.count((WlzGMCore *)v))
+        return Fail(Name("vertex", v) + ": not in the hash table");
     if(inHash.size() != vertices_.size())
       Fail("the hash table holds an unreachable vertex");
   }
