@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "AlcFailHook.h"
+#include "AllocFailLoop.h"
 #include "Wlz.h"
 #include "WlzGMChecker.h"
 
@@ -357,6 +359,73 @@ TEST(GMConstruct2D, NonFinitePositionsAndBadModelsAreRefused)
   EXPECT_EQ(WlzGMModelNewShellEdge2D(nullptr, p, nullptr), WLZ_ERR_NONE);
   EXPECT_EQ(WlzGMModelExtendEdge2D(m.get(), nullptr, p[0], nullptr), WLZ_ERR_NONE);
   EXPECT_EQ(WlzGMModelJoinVertices2D(m.get(), nullptr, nullptr), WLZ_ERR_NONE);
+}
+
+// ---- Allocation failure part-way ----
+
+std::vector<int> LiveCounts(WlzGMModel *m)
+{
+  return {m->vertexRes.liveCount, m->vertexTRes.liveCount,
+          m->vertexGRes.liveCount, m->diskTRes.liveCount,
+          m->edgeRes.liveCount, m->edgeTRes.liveCount, m->faceRes.liveCount,
+          m->loopTRes.liveCount, m->shellRes.liveCount,
+          m->shellGRes.liveCount};
+}
+
+TEST(GMConstruct2D, AnEdgeThatFailsPartWayDeletesWhatItMade)
+{
+  // Pools of one slot per block, so every element made allocates and every
+  // one of them is failed in turn, for each way of adding an edge.
+  using Seg = std::pair<WlzDVertex2, WlzDVertex2>;
+  const std::vector<Seg> prefix = {{V2(0, 0), V2(2, 0)}, {V2(2, 0), V2(2, 2)},
+                                   {V2(5, 5), V2(6, 5)}};
+  const struct
+  {
+    const char *what;
+    Seg edge;
+  } cases[] = {
+      {"new shell", {V2(9, 0), V2(9, 1)}},
+      {"extend", {V2(2, 2), V2(0, 3)}},
+      {"join", {V2(2, 2), V2(5, 5)}},
+      {"split", {V2(2, 2), V2(0, 0)}},
+  };
+  for(const auto &c: cases)
+  {
+    SCOPED_TRACE(c.what);
+    long failed = 0;
+    for(long n = 1;; ++n)
+    {
+      Model m = NewModel(WLZ_GMMOD_2D, 1, 8);
+      for(const Seg &e: prefix)
+        ASSERT_EQ(Edge(m.get(), e.first, e.second), WLZ_ERR_NONE);
+      const std::vector<int> before = LiveCounts(m.get());
+      const int shells = wlzgm::Check(m.get()).shells;
+      WlzErrorNum err;
+      long made;
+      {
+        wlzaf::AllocFailGuard guard(n);
+        err = Edge(m.get(), c.edge.first, c.edge.second);
+        made = AlcFailHookCount();
+      }
+      if(made < n)
+      {
+        EXPECT_EQ(err, WLZ_ERR_NONE);
+        break;
+      }
+      ++failed;
+      ASSERT_EQ(err, WLZ_ERR_MEM_ALLOC) << "allocation " << n;
+      wlzgm::Report r = wlzgm::Check(m.get());
+      ASSERT_TRUE(r.ok()) << "allocation " << n << ": " << r.error;
+      EXPECT_EQ(LiveCounts(m.get()), before) << "allocation " << n;
+      EXPECT_EQ(r.shells, shells);
+      // The model takes the edge once memory is there again.
+      ASSERT_EQ(Edge(m.get(), c.edge.first, c.edge.second), WLZ_ERR_NONE);
+      r = wlzgm::Check(m.get());
+      ASSERT_TRUE(r.ok()) << "allocation " << n << ", then: " << r.error;
+      EXPECT_EQ(m->edgeRes.liveCount, before[4] + 1);
+    }
+    EXPECT_GE(failed, 5);
+  }
 }
 
 // ---- Random polygon sets ----
