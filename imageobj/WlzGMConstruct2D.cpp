@@ -55,6 +55,59 @@ static void WlzGMVertexFirstUse(WlzGMModel *model, WlzGMVertex *v,
   t->vertexT = w;
 }
 
+/* The elements of one new edge, made in this order: a shell and a loop use
+ * (when S is given), the edge, its two uses, nD disks (0 to 2), the two
+ * vertex uses, and a second loop use (when Lb is given).  All or nothing. */
+typedef struct _WlzGMEdgeElms
+{
+  WlzGMShell *S;
+  WlzGMLoopT *L;
+  WlzGMEdge *E;
+  WlzGMEdgeT *t0, *t1;
+  WlzGMDiskT *d[2];
+  WlzGMVertexT *w0, *w1;
+  WlzGMLoopT *Lb;
+} WlzGMEdgeElms;
+
+static WlzErrorNum WlzGMModelNewEdgeElms(WlzGMModel *model, int shell,
+                                         int nD, int lb, WlzGMEdgeElms *x)
+{
+  WlzGMMade made = {{NULL}, 0};
+  int ok = 1;
+  if(shell)
+  {
+    ok = (x->S = (WlzGMShell *)WlzGMMadeAdd(
+              &made, WlzGMModelNewShell(model, NULL))) != NULL &&
+         (x->L = (WlzGMLoopT *)WlzGMMadeAdd(
+              &made, WlzGMModelNewLoopT(model, NULL))) != NULL;
+  }
+  ok = ok &&
+       (x->E = (WlzGMEdge *)WlzGMMadeAdd(
+            &made, WlzGMModelNewEdge(model, NULL))) != NULL &&
+       (x->t0 = (WlzGMEdgeT *)WlzGMMadeAdd(
+            &made, WlzGMModelNewEdgeT(model, NULL))) != NULL &&
+       (x->t1 = (WlzGMEdgeT *)WlzGMMadeAdd(
+            &made, WlzGMModelNewEdgeT(model, NULL))) != NULL;
+  for(int i = 0; ok && i < nD; ++i)
+  {
+    ok = (x->d[i] = (WlzGMDiskT *)WlzGMMadeAdd(
+              &made, WlzGMModelNewDiskT(model, NULL))) != NULL;
+  }
+  ok = ok &&
+       (x->w0 = (WlzGMVertexT *)WlzGMMadeAdd(
+            &made, WlzGMModelNewVertexT(model, NULL))) != NULL &&
+       (x->w1 = (WlzGMVertexT *)WlzGMMadeAdd(
+            &made, WlzGMModelNewVertexT(model, NULL))) != NULL &&
+       (!lb || (x->Lb = (WlzGMLoopT *)WlzGMMadeAdd(
+                    &made, WlzGMModelNewLoopT(model, NULL))) != NULL);
+  if(!ok)
+  {
+    WlzGMMadeUndo(model, &made);
+    return WLZ_ERR_MEM_ALLOC;
+  }
+  return WLZ_ERR_NONE;
+}
+
 WlzErrorNum WlzGMModelNewShellEdge2D(WlzGMModel *model, WlzDVertex2 *pos,
                                      WlzGMVertex **nv)
 {
@@ -62,40 +115,20 @@ WlzErrorNum WlzGMModelNewShellEdge2D(WlzGMModel *model, WlzDVertex2 *pos,
   {
     return WLZ_ERR_NONE;
   }
-  WlzGMMade made = {{NULL}, 0};
-  WlzGMShell *S = NULL;
-  WlzGMLoopT *L = NULL;
-  WlzGMEdge *E = NULL;
-  WlzGMEdgeT *t0 = NULL, *t1 = NULL;
-  WlzGMDiskT *d0 = NULL, *d1 = NULL;
-  WlzGMVertexT *w0 = NULL, *w1 = NULL;
-  if((S = (WlzGMShell *)WlzGMMadeAdd(&made,
-                                     WlzGMModelNewShell(model, NULL))) == NULL ||
-     (L = (WlzGMLoopT *)WlzGMMadeAdd(&made,
-                                     WlzGMModelNewLoopT(model, NULL))) == NULL ||
-     (E = (WlzGMEdge *)WlzGMMadeAdd(&made,
-                                    WlzGMModelNewEdge(model, NULL))) == NULL ||
-     (t0 = (WlzGMEdgeT *)WlzGMMadeAdd(&made,
-                                      WlzGMModelNewEdgeT(model, NULL))) == NULL ||
-     (t1 = (WlzGMEdgeT *)WlzGMMadeAdd(&made,
-                                      WlzGMModelNewEdgeT(model, NULL))) == NULL ||
-     (d0 = (WlzGMDiskT *)WlzGMMadeAdd(&made,
-                                      WlzGMModelNewDiskT(model, NULL))) == NULL ||
-     (d1 = (WlzGMDiskT *)WlzGMMadeAdd(&made,
-                                      WlzGMModelNewDiskT(model, NULL))) == NULL ||
-     (w0 = (WlzGMVertexT *)WlzGMMadeAdd(&made,
-                                     WlzGMModelNewVertexT(model, NULL))) == NULL ||
-     (w1 = (WlzGMVertexT *)WlzGMMadeAdd(&made,
-                                     WlzGMModelNewVertexT(model, NULL))) == NULL)
+  WlzGMEdgeElms x = {};
+  WlzErrorNum err = WlzGMModelNewEdgeElms(model, 1, 2, 0, &x);
+  if(err != WLZ_ERR_NONE)
   {
-    WlzGMMadeUndo(model, &made);
-    return WLZ_ERR_MEM_ALLOC;
+    return err;
   }
-  WlzGMVertexFirstUse(model, nv[0], d0, w0, t0);
-  WlzGMVertexFirstUse(model, nv[1], d1, w1, t1);
+  WlzGMShell *S = x.S;
+  WlzGMLoopT *L = x.L;
+  WlzGMEdgeT *t0 = x.t0, *t1 = x.t1;
+  WlzGMVertexFirstUse(model, nv[0], x.d[0], x.w0, t0);
+  WlzGMVertexFirstUse(model, nv[1], x.d[1], x.w1, t1);
   t0->next = t0->prev = t1;
   t1->next = t1->prev = t0;
-  WlzGMEdgeTPair(E, t0, t1);
+  WlzGMEdgeTPair(x.E, t0, t1);
   t0->parent = t1->parent = L;
   L->next = L->prev = L;
   L->opposite = L;
@@ -129,30 +162,16 @@ WlzErrorNum WlzGMModelExtendEdge2D(WlzGMModel *model, WlzGMEdgeT *u,
   {
     return WLZ_ERR_NONE;
   }
-  WlzGMMade made = {{NULL}, 0};
-  WlzGMEdge *E = NULL;
-  WlzGMEdgeT *t0 = NULL, *t1 = NULL;
-  WlzGMDiskT *d = NULL;
-  WlzGMVertexT *w0 = NULL, *w1 = NULL;
-  if((E = (WlzGMEdge *)WlzGMMadeAdd(&made,
-                                    WlzGMModelNewEdge(model, NULL))) == NULL ||
-     (t0 = (WlzGMEdgeT *)WlzGMMadeAdd(&made,
-                                      WlzGMModelNewEdgeT(model, NULL))) == NULL ||
-     (t1 = (WlzGMEdgeT *)WlzGMMadeAdd(&made,
-                                      WlzGMModelNewEdgeT(model, NULL))) == NULL ||
-     (d = (WlzGMDiskT *)WlzGMMadeAdd(&made,
-                                     WlzGMModelNewDiskT(model, NULL))) == NULL ||
-     (w0 = (WlzGMVertexT *)WlzGMMadeAdd(&made,
-                                     WlzGMModelNewVertexT(model, NULL))) == NULL ||
-     (w1 = (WlzGMVertexT *)WlzGMMadeAdd(&made,
-                                     WlzGMModelNewVertexT(model, NULL))) == NULL)
+  WlzGMEdgeElms x = {};
+  WlzErrorNum err = WlzGMModelNewEdgeElms(model, 0, 1, 0, &x);
+  if(err != WLZ_ERR_NONE)
   {
-    WlzGMMadeUndo(model, &made);
-    return WLZ_ERR_MEM_ALLOC;
+    return err;
   }
+  WlzGMEdgeT *t0 = x.t0, *t1 = x.t1;
   WlzGMEdgeT *p = u->prev;
-  WlzGMVertexFirstUse(model, nv, d, w0, t0);
-  WlzGMVertexTAdd(u->vertexT, w1, t1);
+  WlzGMVertexFirstUse(model, nv, x.d[0], x.w0, t0);
+  WlzGMVertexTAdd(u->vertexT, x.w1, t1);
   /* The loop now passes ... p, t1 (out to nv), t0 (back), u ... */
   t1->prev = p;
   t1->next = t0;
@@ -162,35 +181,8 @@ WlzErrorNum WlzGMModelExtendEdge2D(WlzGMModel *model, WlzGMEdgeT *u,
   t0->parent = u->parent;
   p->next = t1;
   u->prev = t0;
-  WlzGMEdgeTPair(E, t0, t1);
+  WlzGMEdgeTPair(x.E, t0, t1);
   (void)WlzGMShellUpdateG2D(u->parent->parent, pos);
-  return WLZ_ERR_NONE;
-}
-
-/* Makes, in this order, an edge, its two uses and their two vertex uses,
- * then (when lb is given) a loop use; all or nothing. */
-static WlzErrorNum WlzGMModelNewEdgeElms(WlzGMModel *model, WlzGMEdge **E,
-                                         WlzGMEdgeT **t0, WlzGMEdgeT **t1,
-                                         WlzGMVertexT **w0, WlzGMVertexT **w1,
-                                         WlzGMLoopT **lb)
-{
-  WlzGMMade made = {{NULL}, 0};
-  if((*E = (WlzGMEdge *)WlzGMMadeAdd(&made,
-                                     WlzGMModelNewEdge(model, NULL))) == NULL ||
-     (*t0 = (WlzGMEdgeT *)WlzGMMadeAdd(&made,
-                                       WlzGMModelNewEdgeT(model, NULL))) == NULL ||
-     (*t1 = (WlzGMEdgeT *)WlzGMMadeAdd(&made,
-                                       WlzGMModelNewEdgeT(model, NULL))) == NULL ||
-     (*w0 = (WlzGMVertexT *)WlzGMMadeAdd(&made,
-                                     WlzGMModelNewVertexT(model, NULL))) == NULL ||
-     (*w1 = (WlzGMVertexT *)WlzGMMadeAdd(&made,
-                                     WlzGMModelNewVertexT(model, NULL))) == NULL ||
-     (lb && (*lb = (WlzGMLoopT *)WlzGMMadeAdd(&made,
-                                       WlzGMModelNewLoopT(model, NULL))) == NULL))
-  {
-    WlzGMMadeUndo(model, &made);
-    return WLZ_ERR_MEM_ALLOC;
-  }
   return WLZ_ERR_NONE;
 }
 
@@ -203,18 +195,17 @@ WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
   }
   WlzGMLoopT *L0 = u0->parent, *L1 = u1->parent;
   WlzGMShell *S0 = L0->parent, *S1 = L1->parent;
-  WlzGMEdge *E;
-  WlzGMEdgeT *t0, *t1;
-  WlzGMVertexT *w0, *w1;
-  WlzErrorNum err = WlzGMModelNewEdgeElms(model, &E, &t0, &t1, &w0, &w1,
-                                          NULL);
+  WlzGMEdgeElms x = {};
+  WlzErrorNum err = WlzGMModelNewEdgeElms(model, 0, 0, 0, &x);
   if(err != WLZ_ERR_NONE)
   {
     return err;
   }
+  WlzGMEdge *E = x.E;
+  WlzGMEdgeT *t0 = x.t0, *t1 = x.t1;
   WlzGMEdgeT *p0 = u0->prev, *p1 = u1->prev;
-  WlzGMVertexTAdd(u0->vertexT, w0, t0);
-  WlzGMVertexTAdd(u1->vertexT, w1, t1);
+  WlzGMVertexTAdd(u0->vertexT, x.w0, t0);
+  WlzGMVertexTAdd(u1->vertexT, x.w1, t1);
   /* One ring: ... p0, t0, u1 ... p1, t1, u0 ... */
   t0->prev = p0;
   t0->next = u1;
@@ -260,20 +251,18 @@ WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
 static WlzErrorNum WlzGMModelSplitLoop2D(WlzGMModel *model, WlzGMEdgeT *u0,
                                          WlzGMEdgeT *u1)
 {
-  WlzGMEdge *E;
-  WlzGMEdgeT *t0, *t1;
-  WlzGMVertexT *w0, *w1;
-  WlzGMLoopT *Lb;
-  WlzErrorNum err = WlzGMModelNewEdgeElms(model, &E, &t0, &t1, &w0, &w1,
-                                          &Lb);
+  WlzGMEdgeElms x = {};
+  WlzErrorNum err = WlzGMModelNewEdgeElms(model, 0, 0, 1, &x);
   if(err != WLZ_ERR_NONE)
   {
     return err;
   }
-  WlzGMLoopT *L = u0->parent;
+  WlzGMEdge *E = x.E;
+  WlzGMEdgeT *t0 = x.t0, *t1 = x.t1;
+  WlzGMLoopT *L = u0->parent, *Lb = x.Lb;
   WlzGMEdgeT *p0 = u0->prev, *p1 = u1->prev;
-  WlzGMVertexTAdd(u1->vertexT, w0, t0);
-  WlzGMVertexTAdd(u0->vertexT, w1, t1);
+  WlzGMVertexTAdd(u1->vertexT, x.w0, t0);
+  WlzGMVertexTAdd(u0->vertexT, x.w1, t1);
   /* Rings: u0 ... p1, t0 and u1 ... p0, t1. */
   t0->prev = p1;
   t0->next = u0;
