@@ -255,6 +255,80 @@ WlzErrorNum WlzGMModelExtendEdge2D(WlzGMModel *model, WlzGMEdgeT *u,
 WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
                                      WlzGMEdgeT *u1);
 
+/* ---- Geometric model 3D triangle construction ---- */
+
+/* Adds one triangle to a 3D model.  Corners within 1.0e-6 of a vertex in
+ * its hash bucket are that vertex; a degenerate triangle (squared double
+ * area at most 1.0e-12) or one whose corners would not be three vertices
+ * is skipped with WLZ_ERR_NONE and the model unchanged; non-finite
+ * positions give WLZ_ERR_PARAM_DATA.  The new face's loop use runs through
+ * the corners in the given cyclic order.  A failure leaves the model as it
+ * was but for deleted slots.  normals may be NULL. */
+WlzErrorNum WlzGMModelConstructSimplex3D(WlzGMModel *model, WlzDVertex3 *pos);
+WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model, WlzDVertex3 *pos,
+                                         WlzDVertex3 *normals);
+WlzGMVertex *WlzGMModelMatchVertexG3D(WlzGMModel *model, WlzDVertex3 pos);
+
+/* The triangle builders, one per way a triangle meets the model.  Each
+ * makes every element it needs before it links anything, so a refused
+ * allocation gives WLZ_ERR_MEM_ALLOC with the model's elements untouched
+ * and the ones made deleted again; the new vertices handed in (geometry
+ * set, no disk, not hashed) stay the caller's.  On success the new face is
+ * stored through dstFace.  They trust their arguments: distinct live
+ * vertices in the situation their name says. */
+WlzErrorNum WlzGMModelAddTriangleNewShell3D(WlzGMModel *model,
+                                            WlzGMFace **dstFace,
+                                            WlzGMVertex *v0, WlzGMVertex *v1,
+                                            WlzGMVertex *v2, WlzDVertex3 p0,
+                                            WlzDVertex3 p1, WlzDVertex3 p2);
+WlzErrorNum WlzGMModelAddTriangleOnVertex3D(WlzGMModel *model,
+                                            WlzGMFace **dstFace,
+                                            WlzGMVertex *k, WlzGMVertex *a,
+                                            WlzGMVertex *b, WlzDVertex3 pA,
+                                            WlzDVertex3 pB);
+WlzErrorNum WlzGMModelAddTriangleOnEdge3D(WlzGMModel *model,
+                                          WlzGMFace **dstFace,
+                                          WlzGMEdge *edge, WlzDVertex3 pU,
+                                          WlzGMVertex *u);
+WlzErrorNum WlzGMModelAddTriangleTwoVertices3D(WlzGMModel *model,
+                                               WlzGMFace **dstFace,
+                                               WlzGMVertex *k0,
+                                               WlzGMVertex *k1,
+                                               WlzDVertex3 pU, WlzGMVertex *u);
+WlzErrorNum WlzGMModelAddTriangleJoinShells3D(WlzGMModel *model,
+                                              WlzGMFace **dstFace,
+                                              WlzGMVertex *k0,
+                                              WlzGMVertex *k1,
+                                              WlzDVertex3 pU, WlzGMVertex *u);
+WlzErrorNum WlzGMModelAddTriangle3V1S3D(WlzGMModel *model,
+                                        WlzGMFace **dstFace,
+                                        WlzGMVertex *v[3]);
+WlzErrorNum WlzGMModelAddTriangle3V2S3D(WlzGMModel *model,
+                                        WlzGMFace **dstFace,
+                                        WlzGMVertex *v[3]);
+WlzErrorNum WlzGMModelAddTriangle3V3S3D(WlzGMModel *model,
+                                        WlzGMFace **dstFace,
+                                        WlzGMVertex *v[3]);
+WlzErrorNum WlzGMModelAddTriangle1E1S3D(WlzGMModel *model,
+                                        WlzGMFace **dstFace,
+                                        WlzGMEdge *edge, WlzGMVertex *o);
+WlzErrorNum WlzGMModelAddTriangle1E2S3D(WlzGMModel *model,
+                                        WlzGMFace **dstFace,
+                                        WlzGMEdge *edge, WlzGMVertex *o);
+/* eA ends where eB starts in the triangle's corner order. */
+WlzErrorNum WlzGMModelAddTriangle2E3D(WlzGMModel *model, WlzGMFace **dstFace,
+                                      WlzGMEdge *eA, WlzGMEdge *eB);
+/* e: the edges of corners 0-1, 1-2, 2-0. */
+WlzErrorNum WlzGMModelAddTriangle3E3D(WlzGMModel *model, WlzGMFace **dstFace,
+                                      WlzGMEdge *e[3]);
+/* Puts a new edge use into the radial ring of the uses of its edge that
+ * start where it starts, ordered about the edge by the third corners of
+ * their faces; its edge, vertex use, next and prev must be set. */
+void WlzGMEdgeTInsertRadial(WlzGMEdgeT *edgeT);
+/* Moves every loop use of src, in reverse order, right behind dst's
+ * child. */
+void WlzGMShellMoveLoopTs(WlzGMShell *dst, WlzGMShell *src);
+
 /* ---- Release ---- */
 
 /* Each release drops one reference and frees the record with the last one.

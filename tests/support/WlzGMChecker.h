@@ -9,12 +9,15 @@
 //
 // The rules common to 2D and 3D models are in the walk itself; what holds in
 // one dimension only is in CheckLoopT2D / CheckLoopT3D and CheckEdgeT2D /
-// CheckEdgeT3D, so that the 3D rules (faces, radial rings) grow there.
+// CheckEdgeT3D, and CheckModel3D holds the 3D rules over the whole model
+// (faces with two sides, disks as fans, shells as connected pieces).
 #ifndef WLZ_TEST_WLZGMCHECKER_H
 #define WLZ_TEST_WLZGMCHECKER_H
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -65,6 +68,7 @@ public:
     edgeUses_.assign(edges_.v.size(), 0);
     WalkShells();
     if(ok()) CheckDisksAndVertexUses();
+    if(ok() && !is2D_) CheckModel3D();
     if(ok()) CheckPools();
     if(ok()) CheckHash();
     if(ok()) CheckBoxes();
@@ -98,12 +102,22 @@ private:
     bool count(WlzGMCore *e) const { return v[e->idx] != 0; }
     size_t size() const { return n; }
   };
+  // The elements marked, in slot order.
+  static std::vector<void *> Marked(const Marks &mk, const WlzGMResource &res)
+  {
+    std::vector<void *> out;
+    for(size_t i = 0; i < mk.v.size(); ++i)
+      if(mk.v[i]) out.push_back(AlcVectorItemAt(res.vector, (unsigned int)i));
+    return out;
+  }
   Marks shells_, loopTs_, faces_, edges_, edgeTs_, vertices_, vertexTs_,
       diskTs_;
   std::vector<WlzGMVertex *> vertexList_;
   std::unordered_map<WlzGMShell *, std::vector<WlzGMVertex *>> shellVtx_;
   std::vector<WlzGMShell *> vtxShell_; // by vertex slot
   std::vector<int> edgeUses_;          // by edge slot
+  std::unordered_map<void *, int> faceLoops_, radialIn_;
+  std::map<std::pair<void *, void *>, WlzGMEdgeT *> dirRing_;
 
   bool ok() const { return r_.error.empty(); }
 
@@ -241,7 +255,11 @@ private:
       return Fail(Name("loop use", l) + ": opposite on another face");
     if(l->face->loopT != l && l->face->loopT != l->opposite)
       return Fail(Name("face", l->face) + ": loopT is neither side");
+    if(l->opposite->parent != l->parent)
+      return Fail(Name("loop use", l) + ": opposite in another shell");
     faces_.insert((WlzGMCore *)l->face);
+    if(++faceLoops_[l->face] > 2)
+      return Fail(Name("face", l->face) + ": more than two loop uses");
   }
 
   void WalkEdgeTs(WlzGMLoopT *l, WlzGMShell *s)
@@ -308,19 +326,105 @@ private:
       Fail(Name("edge", e->edge) + ": more than two uses");
   }
 
+  // A triangle's loop use holds three edge uses; an edge use's opposite
+  // runs the other way in the face's other loop use; the radial ring joins
+  // uses of one edge that start at one vertex.
   void CheckEdgeT3D(WlzGMEdgeT *e)
   {
-    // The radial ring runs through the uses of one edge and closes.
+    WlzGMEdgeT *o = e->opposite;
+    if(e->next->next->next != e || e->next == e || e->next->next == e)
+      return Fail(Name("edge use", e) + ": its loop is not a triangle");
+    if(o->parent != e->parent->opposite)
+      return Fail(Name("edge use", e) + ": opposite not in the other side");
+    if(StartVertex(e) == StartVertex(o))
+      return Fail(Name("edge use", e) + ": opposite runs the same way");
     WlzGMEdgeT *r = e;
     int n = 0;
     do
     {
       if(r == nullptr || r->edge != e->edge)
         return Fail(Name("edge use", e) + ": radial ring leaves its edge");
+      if(StartVertex(r) != StartVertex(e))
+        return Fail(Name("edge use", e) + ": radial ring runs both ways");
       if(++n > m_->edgeTRes.nextIdx)
         return Fail(Name("edge use", e) + ": radial ring does not close");
       r = r->radial;
     } while(r != e);
+    if(++radialIn_[e->radial] > 1)
+      return Fail(Name("edge use", e->radial) + ": radial of two uses");
+    // Rings are told apart by their smallest member; one ring per
+    // direction of an edge.
+    WlzGMEdgeT *least = e;
+    for(r = e->radial; r != e; r = r->radial)
+      if(r->idx < least->idx) least = r;
+    auto key = std::make_pair((void *)e->edge, (void *)StartVertex(e));
+    auto it = dirRing_.emplace(key, least);
+    if(!it.second && it.first->second != least)
+      return Fail(Name("edge", e->edge) + ": two radial rings one way");
+  }
+
+  // 3D rules over the whole model: each face has its two loop uses; each
+  // disk is exactly one fan of faces about its vertex (the uses at a vertex
+  // joined through the two sides of a face and through radial rings); each
+  // shell is one connected piece.
+  void CheckModel3D()
+  {
+    for(auto &kv: faceLoops_)
+      if(kv.second != 2)
+        return Fail(Name("face", (WlzGMFace *)kv.first) + ": " +
+                    std::to_string(kv.second) + " loop uses");
+    std::unordered_map<void *, void *> up;
+    std::function<void *(void *)> find = [&](void *x) -> void * {
+      void *p = up.count(x) ? up[x] : x;
+      if(p == x) return x;
+      void *root = find(p);
+      up[x] = root;
+      return root;
+    };
+    auto join = [&](void *a, void *b) {
+      void *ra = find(a), *rb = find(b);
+      if(ra != rb) up[ra] = rb;
+    };
+    for(void *pe: Marked(edgeTs_, m_->edgeTRes))
+    {
+      WlzGMEdgeT *e = (WlzGMEdgeT *)pe;
+      join(e->vertexT, e->prev->opposite->vertexT);
+      join(e->vertexT, e->radial->vertexT);
+    }
+    std::unordered_map<void *, void *> diskOfFan;
+    for(void *pd: Marked(diskTs_, m_->diskTRes))
+    {
+      WlzGMDiskT *d = (WlzGMDiskT *)pd;
+      void *fan = find(d->vertexT);
+      WlzGMVertexT *u = d->vertexT;
+      do
+      {
+        if(find(u) != fan)
+          return Fail(Name("disk", d) + ": holds uses of two fans");
+        u = u->next;
+      } while(u != d->vertexT);
+      if(!diskOfFan.emplace(fan, d).second)
+        return Fail(Name("disk", d) + ": its fan is split over two disks");
+    }
+    // Pieces: loop uses joined through shared vertices.
+    up.clear();
+    for(void *pe: Marked(edgeTs_, m_->edgeTRes))
+    {
+      WlzGMEdgeT *e = (WlzGMEdgeT *)pe;
+      join(e->parent, StartVertex(e));
+    }
+    std::unordered_map<void *, WlzGMShell *> shellOfPiece;
+    for(void *pl: Marked(loopTs_, m_->loopTRes))
+    {
+      WlzGMLoopT *l = (WlzGMLoopT *)pl;
+      auto it = shellOfPiece.emplace(find(l), l->parent);
+      if(!it.second && it.first->second != l->parent)
+        return Fail(Name("shell", l->parent) + ": shares a piece with " +
+                    Name("shell", it.first->second));
+    }
+    if(shellOfPiece.size() != shells_.size())
+      Fail(std::to_string(shells_.size()) + " shells for " +
+           std::to_string(shellOfPiece.size()) + " pieces");
   }
 
   // Every disk of a reached vertex: its ring closed, its vertex uses all

@@ -1,0 +1,737 @@
+/*
+ * The builders that add one triangle to a 3D geometric model, one for each
+ * way the triangle meets the model (how many corners are known vertices,
+ * which sides are known edges, how many shells the corners lie in), with
+ * the radial ordering of a new edge use about its edge and the move of a
+ * shell's loop uses into another shell.
+ *
+ * Every builder first makes all the elements the triangle needs, kind by
+ * kind; only then does it read shell volumes, join disks or link anything.
+ * So a maker that fails leaves the model's existing elements untouched,
+ * and the elements made so far, still linked to nothing, are deleted again
+ * to keep the live counts true.  Once everything is made nothing can fail.
+ */
+#include <math.h>
+#include "Wlz.h"
+#include "WlzGMElement.h"
+
+/* How a corner's two vertex uses reach a disk. */
+typedef enum _WlzGMCornerKind
+{
+  WLZ_GM_CORNER_VERTEX,  /* a new vertex: a new disk, then into the hash */
+  WLZ_GM_CORNER_NEWDISK, /* a known vertex touched at one point: a new disk */
+  WLZ_GM_CORNER_DISK     /* an existing disk, uses put after an anchor */
+} WlzGMCornerKind;
+
+typedef struct _WlzGMCorner
+{
+  WlzGMVertex *vertex;
+  WlzGMCornerKind kind;
+  WlzGMDiskT *disk;     /* WLZ_GM_CORNER_DISK only */
+  WlzGMVertexT *anchor; /* WLZ_GM_CORNER_DISK only */
+} WlzGMCorner;
+
+/* The elements of one triangle: f[j] and r[j] are the forward and reverse
+ * edge uses starting at corner j, fv[j] and rv[j] their vertex uses. */
+typedef struct _WlzGMTriangle
+{
+  WlzGMShell *shell; /* a new shell, when one was asked for */
+  WlzGMFace *face;
+  WlzGMLoopT *fl, *rl;
+  WlzGMEdge *edge[3];
+  WlzGMEdgeT *f[3], *r[3];
+  WlzGMDiskT *disk[3];
+  WlzGMVertexT *fv[3], *rv[3];
+  int nEdge, nDisk;
+} WlzGMTriangle;
+
+/* Deletes whatever of t has been made; the elements are linked to nothing,
+ * so deleting them in place is all that is needed. */
+static void WlzGMTriangleDiscard(WlzGMModel *model, WlzGMTriangle *t)
+{
+  void *elm[24];
+  int n = 0;
+  elm[n++] = t->shell;
+  elm[n++] = t->face;
+  elm[n++] = t->fl;
+  elm[n++] = t->rl;
+  for(int i = 0; i < 3; ++i)
+  {
+    elm[n++] = t->edge[i];
+    elm[n++] = t->f[i];
+    elm[n++] = t->r[i];
+    elm[n++] = t->disk[i];
+    elm[n++] = t->fv[i];
+    elm[n++] = t->rv[i];
+  }
+  for(int i = 0; i < n; ++i)
+  {
+    (void)WlzGMModelDeleteElm(model, elm[i]);
+  }
+}
+
+/* Makes the elements of one triangle in the fixed order: (shell), face,
+ * the two loop uses, nEdge edges, the six edge uses, nDisk disks and the
+ * six vertex uses.  On failure everything made is deleted again. */
+static WlzErrorNum WlzGMTriangleMake(WlzGMModel *model, int withShell,
+                                     int nEdge, int nDisk, WlzGMTriangle *t)
+{
+  WlzErrorNum err = WLZ_ERR_NONE;
+  *t = WlzGMTriangle();
+  t->nEdge = nEdge;
+  t->nDisk = nDisk;
+  if(withShell)
+  {
+    t->shell = WlzGMModelNewShell(model, &err);
+  }
+  if(err == WLZ_ERR_NONE)
+  {
+    t->face = WlzGMModelNewFace(model, &err);
+  }
+  if(err == WLZ_ERR_NONE)
+  {
+    t->fl = WlzGMModelNewLoopT(model, &err);
+  }
+  if(err == WLZ_ERR_NONE)
+  {
+    t->rl = WlzGMModelNewLoopT(model, &err);
+  }
+  for(int i = 0; i < nEdge && err == WLZ_ERR_NONE; ++i)
+  {
+    t->edge[i] = WlzGMModelNewEdge(model, &err);
+  }
+  for(int i = 0; i < 3 && err == WLZ_ERR_NONE; ++i)
+  {
+    t->f[i] = WlzGMModelNewEdgeT(model, &err);
+  }
+  for(int i = 0; i < 3 && err == WLZ_ERR_NONE; ++i)
+  {
+    t->r[i] = WlzGMModelNewEdgeT(model, &err);
+  }
+  for(int i = 0; i < nDisk && err == WLZ_ERR_NONE; ++i)
+  {
+    t->disk[i] = WlzGMModelNewDiskT(model, &err);
+  }
+  for(int i = 0; i < 3 && err == WLZ_ERR_NONE; ++i)
+  {
+    t->fv[i] = WlzGMModelNewVertexT(model, &err);
+  }
+  for(int i = 0; i < 3 && err == WLZ_ERR_NONE; ++i)
+  {
+    t->rv[i] = WlzGMModelNewVertexT(model, &err);
+  }
+  if(err != WLZ_ERR_NONE)
+  {
+    WlzGMTriangleDiscard(model, t);
+  }
+  return err;
+}
+
+static inline WlzGMVertex *WlzGMEdgeTVertex(WlzGMEdgeT *eT)
+{
+  return eT->vertexT->diskT->vertex;
+}
+
+static WlzDVertex3 WlzGMVertexPos(WlzGMVertex *v)
+{
+  WlzDVertex3 p = {0.0, 0.0, 0.0};
+  (void)WlzGMVertexGetG3D(v, &p);
+  return p;
+}
+
+static inline WlzDVertex3 WlzGMSub3(WlzDVertex3 a, WlzDVertex3 b)
+{
+  WlzDVertex3 d = {a.vtX - b.vtX, a.vtY - b.vtY, a.vtZ - b.vtZ};
+  return d;
+}
+
+static inline WlzDVertex3 WlzGMCross3(WlzDVertex3 a, WlzDVertex3 b)
+{
+  WlzDVertex3 c = {a.vtY * b.vtZ - a.vtZ * b.vtY,
+                   a.vtZ * b.vtX - a.vtX * b.vtZ,
+                   a.vtX * b.vtY - a.vtY * b.vtX};
+  return c;
+}
+
+static inline double WlzGMDot3(WlzDVertex3 a, WlzDVertex3 b)
+{
+  return a.vtX * b.vtX + a.vtY * b.vtY + a.vtZ * b.vtZ;
+}
+
+/* Scales v to unit length; 0 when it has no length to scale. */
+static int WlzGMUnit3(WlzDVertex3 *v)
+{
+  double len = sqrt(WlzGMDot3(*v, *v));
+  if(!(len > 0.0) || !isfinite(len))
+  {
+    return 0;
+  }
+  v->vtX /= len;
+  v->vtY /= len;
+  v->vtZ /= len;
+  return 1;
+}
+
+void WlzGMEdgeTInsertRadial(WlzGMEdgeT *nET)
+{
+  WlzGMVertex *v0 = WlzGMEdgeTVertex(nET);
+  WlzGMEdgeT *first = nET->edge->edgeT;
+  if(WlzGMEdgeTVertex(first) != v0)
+  {
+    first = first->opposite;
+  }
+  WlzGMEdgeT *best = first;
+  if(first->radial != first)
+  {
+    /* The plane across the edge at its start, spanned by n (normal to the
+     * new face) and w; every use of the ring is placed there by the third
+     * corner of its face.  Coincident corners leave no plane, and the new
+     * use then simply follows the ring's first member. */
+    WlzDVertex3 p0 = WlzGMVertexPos(v0);
+    WlzDVertex3 u = WlzGMSub3(p0, WlzGMVertexPos(WlzGMEdgeTVertex(nET->next)));
+    WlzDVertex3 d = WlzGMSub3(WlzGMVertexPos(WlzGMEdgeTVertex(nET->prev)), p0);
+    WlzDVertex3 n;
+    if(WlzGMUnit3(&u) && (n = WlzGMCross3(u, d), WlzGMUnit3(&n)))
+    {
+      WlzDVertex3 w = WlzGMCross3(u, n);
+      WlzDVertex2 q = {WlzGMDot3(w, d), WlzGMDot3(n, d)};
+      WlzDVertex3 r = WlzGMSub3(
+          WlzGMVertexPos(WlzGMEdgeTVertex(first->prev)), p0);
+      WlzDVertex2 b = {WlzGMDot3(w, r), WlzGMDot3(n, r)};
+      for(WlzGMEdgeT *c = first->radial; c != first; c = c->radial)
+      {
+        r = WlzGMSub3(WlzGMVertexPos(WlzGMEdgeTVertex(c->prev)), p0);
+        WlzDVertex2 cp = {WlzGMDot3(w, r), WlzGMDot3(n, r)};
+        if(WlzGeomTriangleTwiceArea2D(q, b, cp) > 0.0)
+        {
+          best = c;
+          b = cp;
+        }
+      }
+    }
+  }
+  nET->radial = best->radial;
+  best->radial = nET;
+}
+
+void WlzGMShellMoveLoopTs(WlzGMShell *dst, WlzGMShell *src)
+{
+  while(src->child)
+  {
+    WlzGMLoopT *l = src->child;
+    WlzGMLoopTUnlink(l);
+    WlzGMLoopTAppend(dst->child, l);
+    l->parent = dst;
+  }
+}
+
+/* Merges shell 'merged' into 'keeper': the model's entry, the box, the
+ * loop uses, then the shell itself goes. */
+static void WlzGMShellMergeInto(WlzGMModel *model, WlzGMShell *keeper,
+                                WlzGMShell *merged)
+{
+  if(model->child == merged)
+  {
+    model->child = keeper;
+  }
+  WlzGMShellMergeG(keeper, merged);
+  WlzGMShellMoveLoopTs(keeper, merged);
+  WlzGMShellUnlink(merged);
+  (void)WlzGMModelFreeShell(model, merged);
+}
+
+static double WlzGMShellVolume(WlzGMShell *shell)
+{
+  double v = 0.0;
+  (void)WlzGMShellGetGBBVolume(shell, &v);
+  return v;
+}
+
+/* Links the made elements of t into the triangle skeleton over corners c
+ * (c0, c1, c2) and sides s (side j runs from cj to c(j+1); NULL sides take
+ * t's new edges in turn), joins the loop uses to the shell (t's new shell
+ * when it has one), enters new vertices into the hash table and puts the
+ * uses of known edges into their radial rings. */
+static void WlzGMTriangleLink(WlzGMModel *model, WlzGMTriangle *t,
+                              const WlzGMCorner c[3], WlzGMEdge *const s[3],
+                              WlzGMShell *shell)
+{
+  WlzGMEdge *side[3];
+  int nEdge = 0, nDisk = 0;
+  for(int j = 0; j < 3; ++j)
+  {
+    side[j] = s[j] ? s[j] : t->edge[nEdge++];
+  }
+  for(int j = 0; j < 3; ++j)
+  {
+    int jn = (j + 1) % 3, jp = (j + 2) % 3;
+    WlzGMEdgeT *f = t->f[j], *r = t->r[j];
+    f->next = t->f[jn];
+    f->prev = t->f[jp];
+    f->opposite = t->r[jn];
+    f->radial = f;
+    f->edge = side[j];
+    f->vertexT = t->fv[j];
+    f->parent = t->fl;
+    r->next = t->r[jp];
+    r->prev = t->r[jn];
+    r->opposite = t->f[jp];
+    r->radial = r;
+    r->edge = side[jp];
+    r->vertexT = t->rv[j];
+    r->parent = t->rl;
+    if(s[j] == NULL)
+    {
+      side[j]->edgeT = f;
+    }
+    t->fv[j]->parent = f;
+    t->rv[j]->parent = r;
+  }
+  for(int j = 0; j < 3; ++j)
+  {
+    WlzGMVertexT *fv = t->fv[j], *rv = t->rv[j];
+    WlzGMVertex *v = c[j].vertex;
+    if(c[j].kind == WLZ_GM_CORNER_DISK)
+    {
+      fv->diskT = rv->diskT = c[j].disk;
+      WlzGMVertexTAppend(c[j].anchor, fv);
+      WlzGMVertexTAppend(c[j].anchor, rv);
+      continue;
+    }
+    WlzGMDiskT *d = t->disk[nDisk++];
+    d->vertex = v;
+    d->vertexT = fv;
+    fv->diskT = rv->diskT = d;
+    fv->next = fv->prev = rv;
+    rv->next = rv->prev = fv;
+    if(c[j].kind == WLZ_GM_CORNER_NEWDISK)
+    {
+      WlzGMDiskTAppend(v->diskT, d);
+    }
+    else
+    {
+      d->next = d->prev = d;
+      v->diskT = d;
+      WlzGMModelAddVertex(model, v);
+    }
+  }
+  t->fl->opposite = t->rl;
+  t->rl->opposite = t->fl;
+  t->fl->face = t->rl->face = t->face;
+  t->fl->edgeT = t->f[0];
+  t->rl->edgeT = t->r[0];
+  t->face->loopT = t->fl;
+  if(t->shell)
+  {
+    WlzGMShell *ns = t->shell;
+    t->fl->parent = t->rl->parent = ns;
+    t->fl->next = t->fl->prev = t->rl;
+    t->rl->next = t->rl->prev = t->fl;
+    ns->child = t->fl;
+    ns->parent = model;
+    ns->next = ns->prev = ns;
+    if(model->child == NULL)
+    {
+      model->child = ns;
+    }
+    else
+    {
+      WlzGMShell *m = model->child;
+      ns->prev = m;
+      ns->next = m->next;
+      m->next->prev = ns;
+      m->next = ns;
+    }
+  }
+  else
+  {
+    t->fl->parent = t->rl->parent = shell;
+    WlzGMLoopTAppend(shell->child, t->fl);
+    WlzGMLoopTAppend(shell->child, t->rl);
+  }
+  for(int j = 0; j < 3; ++j)
+  {
+    if(s[j])
+    {
+      WlzGMEdgeTInsertRadial(t->f[j]);
+      WlzGMEdgeTInsertRadial(t->r[(j + 1) % 3]);
+    }
+  }
+}
+
+static inline WlzGMCorner WlzGMCornerOf(WlzGMVertex *v, WlzGMCornerKind k)
+{
+  WlzGMCorner c = {v, k, NULL, NULL};
+  return c;
+}
+
+/* A corner at an existing disk whose uses go in after the anchor. */
+static inline WlzGMCorner WlzGMCornerAt(WlzGMVertexT *anchor)
+{
+  WlzGMCorner c = {anchor->diskT->vertex, WLZ_GM_CORNER_DISK, anchor->diskT,
+                   anchor};
+  return c;
+}
+
+static void WlzGMTriangleDone(WlzGMTriangle *t, WlzGMFace **dstFace)
+{
+  if(dstFace)
+  {
+    *dstFace = t->face;
+  }
+}
+
+WlzErrorNum WlzGMModelAddTriangleNewShell3D(WlzGMModel *model,
+                                            WlzGMFace **dstFace,
+                                            WlzGMVertex *v0, WlzGMVertex *v1,
+                                            WlzGMVertex *v2, WlzDVertex3 p0,
+                                            WlzDVertex3 p1, WlzDVertex3 p2)
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 1, 3, 3, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    const WlzGMCorner c[3] = {WlzGMCornerOf(v0, WLZ_GM_CORNER_VERTEX),
+                              WlzGMCornerOf(v1, WLZ_GM_CORNER_VERTEX),
+                              WlzGMCornerOf(v2, WLZ_GM_CORNER_VERTEX)};
+    WlzGMEdge *const s[3] = {NULL, NULL, NULL};
+    WlzDVertex3 pos[3] = {p0, p1, p2};
+    WlzGMTriangleLink(model, &t, c, s, NULL);
+    (void)WlzGMShellSetG3D(t.shell, 3, pos);
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}
+
+WlzErrorNum WlzGMModelAddTriangleOnVertex3D(WlzGMModel *model,
+                                            WlzGMFace **dstFace,
+                                            WlzGMVertex *k, WlzGMVertex *a,
+                                            WlzGMVertex *b, WlzDVertex3 pA,
+                                            WlzDVertex3 pB)
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    const WlzGMCorner c[3] = {WlzGMCornerOf(a, WLZ_GM_CORNER_VERTEX),
+                              WlzGMCornerOf(b, WLZ_GM_CORNER_VERTEX),
+                              WlzGMCornerOf(k, WLZ_GM_CORNER_NEWDISK)};
+    WlzGMEdge *const s[3] = {NULL, NULL, NULL};
+    WlzGMShell *shell = WlzGMVertexGetShell(k);
+    WlzGMTriangleLink(model, &t, c, s, shell);
+    (void)WlzGMShellUpdateG3D(shell, pA);
+    (void)WlzGMShellUpdateG3D(shell, pB);
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}
+
+/* The corners and sides of a triangle on a known edge: its edgeT's start
+ * and end, each at the disk of the edge's use there, then the third
+ * corner. */
+static void WlzGMOnEdgeCorners(WlzGMEdge *edge, WlzGMCorner c[3],
+                               WlzGMEdge *s[3])
+{
+  c[0] = WlzGMCornerAt(edge->edgeT->vertexT);
+  c[1] = WlzGMCornerAt(edge->edgeT->opposite->vertexT);
+  s[0] = edge;
+  s[1] = s[2] = NULL;
+}
+
+WlzErrorNum WlzGMModelAddTriangleOnEdge3D(WlzGMModel *model,
+                                          WlzGMFace **dstFace,
+                                          WlzGMEdge *edge, WlzDVertex3 pU,
+                                          WlzGMVertex *u)
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 0, 2, 1, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    WlzGMCorner c[3];
+    WlzGMEdge *s[3];
+    WlzGMOnEdgeCorners(edge, c, s);
+    c[2] = WlzGMCornerOf(u, WLZ_GM_CORNER_VERTEX);
+    WlzGMShell *shell = WlzGMEdgeGetShell(edge);
+    WlzGMTriangleLink(model, &t, c, s, shell);
+    (void)WlzGMShellUpdateG3D(shell, pU);
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}
+
+/* Two known corners k0, k1 (touched at single points) and a new one u,
+ * received by shell; the caller merges afterwards when it must. */
+static void WlzGMTwoVerticesLink(WlzGMModel *model, WlzGMTriangle *t,
+                                 WlzGMVertex *k0, WlzGMVertex *k1,
+                                 WlzGMVertex *u, WlzDVertex3 pU,
+                                 WlzGMShell *shell)
+{
+  const WlzGMCorner c[3] = {WlzGMCornerOf(k0, WLZ_GM_CORNER_NEWDISK),
+                            WlzGMCornerOf(k1, WLZ_GM_CORNER_NEWDISK),
+                            WlzGMCornerOf(u, WLZ_GM_CORNER_VERTEX)};
+  WlzGMEdge *const s[3] = {NULL, NULL, NULL};
+  WlzGMTriangleLink(model, t, c, s, shell);
+  (void)WlzGMShellUpdateG3D(shell, pU);
+}
+
+WlzErrorNum WlzGMModelAddTriangleTwoVertices3D(WlzGMModel *model,
+                                               WlzGMFace **dstFace,
+                                               WlzGMVertex *k0,
+                                               WlzGMVertex *k1,
+                                               WlzDVertex3 pU, WlzGMVertex *u)
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    WlzGMTwoVerticesLink(model, &t, k0, k1, u, pU, WlzGMVertexGetShell(k0));
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}
+
+/* The shell with the larger box survives, k0's on equal volumes; its
+ * corner comes first. */
+WlzErrorNum WlzGMModelAddTriangleJoinShells3D(WlzGMModel *model,
+                                              WlzGMFace **dstFace,
+                                              WlzGMVertex *k0,
+                                              WlzGMVertex *k1,
+                                              WlzDVertex3 pU, WlzGMVertex *u)
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    WlzGMShell *s0 = WlzGMVertexGetShell(k0);
+    WlzGMShell *s1 = WlzGMVertexGetShell(k1);
+    if(WlzGMShellVolume(s0) < WlzGMShellVolume(s1))
+    {
+      WlzGMTwoVerticesLink(model, &t, k1, k0, u, pU, s1);
+      WlzGMShellMergeInto(model, s1, s0);
+    }
+    else
+    {
+      WlzGMTwoVerticesLink(model, &t, k0, k1, u, pU, s0);
+      WlzGMShellMergeInto(model, s0, s1);
+    }
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}
+
+/* Three known corners, no side an edge: each touched at a single point. */
+static void WlzGM3VLink(WlzGMModel *model, WlzGMTriangle *t,
+                        WlzGMVertex *v0, WlzGMVertex *v1, WlzGMVertex *v2,
+                        WlzGMShell *shell)
+{
+  const WlzGMCorner c[3] = {WlzGMCornerOf(v0, WLZ_GM_CORNER_NEWDISK),
+                            WlzGMCornerOf(v1, WLZ_GM_CORNER_NEWDISK),
+                            WlzGMCornerOf(v2, WLZ_GM_CORNER_NEWDISK)};
+  WlzGMEdge *const s[3] = {NULL, NULL, NULL};
+  WlzGMTriangleLink(model, t, c, s, shell);
+}
+
+WlzErrorNum WlzGMModelAddTriangle3V1S3D(WlzGMModel *model,
+                                        WlzGMFace **dstFace,
+                                        WlzGMVertex *v[3])
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    WlzGM3VLink(model, &t, v[0], v[1], v[2], WlzGMVertexGetShell(v[0]));
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}
+
+/* Fixed rules, no volumes: a shell holding two of the corners survives. */
+WlzErrorNum WlzGMModelAddTriangle3V2S3D(WlzGMModel *model,
+                                        WlzGMFace **dstFace,
+                                        WlzGMVertex *v[3])
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    WlzGMShell *s[3] = {WlzGMVertexGetShell(v[0]), WlzGMVertexGetShell(v[1]),
+                        WlzGMVertexGetShell(v[2])};
+    WlzGMShell *keeper, *merged;
+    if(s[0] == s[1])
+    {
+      keeper = s[0];
+      merged = s[2];
+    }
+    else if(s[1] == s[2])
+    {
+      keeper = s[1];
+      merged = s[0];
+    }
+    else
+    {
+      keeper = s[2];
+      merged = s[1];
+    }
+    WlzGM3VLink(model, &t, v[0], v[1], v[2], keeper);
+    WlzGMShellMergeInto(model, keeper, merged);
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}
+
+/* The shell with the largest box survives (vertex 0's on ties with it,
+ * else vertex 2's on ties with vertex 1's); its vertex is swapped to the
+ * front and the other two shells are merged in corner order. */
+WlzErrorNum WlzGMModelAddTriangle3V3S3D(WlzGMModel *model,
+                                        WlzGMFace **dstFace,
+                                        WlzGMVertex *v[3])
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    WlzGMVertex *o[3] = {v[0], v[1], v[2]};
+    WlzGMShell *s[3];
+    double vol[3];
+    for(int i = 0; i < 3; ++i)
+    {
+      s[i] = WlzGMVertexGetShell(v[i]);
+      vol[i] = WlzGMShellVolume(s[i]);
+    }
+    int k = 0;
+    if(!(vol[0] >= vol[1] && vol[0] >= vol[2]))
+    {
+      k = (vol[1] <= vol[2]) ? 2 : 1;
+    }
+    WlzGMVertex *tv = o[0];
+    o[0] = o[k];
+    o[k] = tv;
+    WlzGMShell *ts = s[0];
+    s[0] = s[k];
+    s[k] = ts;
+    WlzGM3VLink(model, &t, o[0], o[1], o[2], s[0]);
+    WlzGMShellMergeInto(model, s[0], s[1]);
+    WlzGMShellMergeInto(model, s[0], s[2]);
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}
+
+/* One known edge and the vertex o opposite it, touched at a single point;
+ * the edge's shell receives the triangle. */
+static WlzGMShell *WlzGM1ELink(WlzGMModel *model, WlzGMTriangle *t,
+                               WlzGMEdge *edge, WlzGMVertex *o)
+{
+  WlzGMCorner c[3];
+  WlzGMEdge *s[3];
+  WlzGMOnEdgeCorners(edge, c, s);
+  c[2] = WlzGMCornerOf(o, WLZ_GM_CORNER_NEWDISK);
+  WlzGMShell *shell = WlzGMEdgeGetShell(edge);
+  WlzGMTriangleLink(model, t, c, s, shell);
+  return shell;
+}
+
+WlzErrorNum WlzGMModelAddTriangle1E1S3D(WlzGMModel *model,
+                                        WlzGMFace **dstFace,
+                                        WlzGMEdge *edge, WlzGMVertex *o)
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 0, 2, 1, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    WlzGMShell *shell = WlzGM1ELink(model, &t, edge, o);
+    (void)WlzGMShellUpdateG3D(shell, WlzGMVertexPos(o));
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}
+
+/* The edge's shell always survives. */
+WlzErrorNum WlzGMModelAddTriangle1E2S3D(WlzGMModel *model,
+                                        WlzGMFace **dstFace,
+                                        WlzGMEdge *edge, WlzGMVertex *o)
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 0, 2, 1, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    WlzGMShell *merged = WlzGMVertexGetShell(o);
+    WlzGMShell *shell = WlzGM1ELink(model, &t, edge, o);
+    WlzGMShellMergeInto(model, shell, merged);
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}
+
+/* The disk of edge's use at its end that is not vertex m. */
+static WlzGMVertexT *WlzGMEdgeOtherEndUse(WlzGMEdge *edge, WlzGMVertex *m)
+{
+  WlzGMEdgeT *eT = edge->edgeT;
+  return (WlzGMEdgeTVertex(eT) == m) ? eT->opposite->vertexT : eT->vertexT;
+}
+
+/* Makes one disk at the vertex two edges share: the disk of the edge that
+ * leaves it (keeper) takes the uses of the one that arrives (other), which
+ * is deleted.  The surviving disk is returned. */
+static WlzGMDiskT *WlzGMJoinDisksAt(WlzGMModel *model, WlzGMEdge *leaves,
+                                    WlzGMEdge *arrives, WlzGMVertex **dstV)
+{
+  WlzGMDiskT *keeper = NULL, *other = NULL;
+  WlzGMVertex *v = WlzGMEdgeCommonVertexGetDiskTs(leaves, arrives, &keeper,
+                                                  &other);
+  if(keeper != other)
+  {
+    WlzGMDiskTJoin(keeper, other);
+    (void)WlzGMModelFreeDiskT(model, other);
+  }
+  if(dstV)
+  {
+    *dstV = v;
+  }
+  return keeper;
+}
+
+static inline WlzGMCorner WlzGMCornerAtDisk(WlzGMDiskT *d)
+{
+  return WlzGMCornerAt(d->vertexT);
+}
+
+WlzErrorNum WlzGMModelAddTriangle2E3D(WlzGMModel *model, WlzGMFace **dstFace,
+                                      WlzGMEdge *eA, WlzGMEdge *eB)
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 0, 1, 0, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    WlzGMVertex *m = NULL;
+    WlzGMDiskT *dM = WlzGMJoinDisksAt(model, eB, eA, &m);
+    WlzGMCorner c[3] = {
+        WlzGMCornerAtDisk(WlzGMEdgeOtherEndUse(eA, m)->diskT),
+        WlzGMCornerAtDisk(dM),
+        WlzGMCornerAtDisk(WlzGMEdgeOtherEndUse(eB, m)->diskT)};
+    WlzGMEdge *const s[3] = {eA, eB, NULL};
+    WlzGMTriangleLink(model, &t, c, s, WlzGMEdgeGetShell(eA));
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}
+
+WlzErrorNum WlzGMModelAddTriangle3E3D(WlzGMModel *model, WlzGMFace **dstFace,
+                                      WlzGMEdge *e[3])
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, 0, 0, 0, &t);
+  if(err == WLZ_ERR_NONE)
+  {
+    WlzGMCorner c[3];
+    for(int i = 0; i < 3; ++i)
+    {
+      c[i] = WlzGMCornerAtDisk(
+          WlzGMJoinDisksAt(model, e[i], e[(i + 2) % 3], NULL));
+    }
+    WlzGMEdge *const s[3] = {e[0], e[1], e[2]};
+    WlzGMTriangleLink(model, &t, c, s, WlzGMEdgeGetShell(e[0]));
+    WlzGMTriangleDone(&t, dstFace);
+  }
+  return err;
+}

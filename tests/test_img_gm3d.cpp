@@ -1,0 +1,815 @@
+// 3D geometric models built triangle by triangle: each way a triangle can
+// meet the model, the triangles that must be skipped or refused, refused
+// allocations part-way, and whole surfaces fed in shuffled orders.  Every
+// model is walked by the model checker, and every face's loop use must run
+// through its triangle's corners in the order they were given.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AllocFailLoop.h"
+#include "Wlz.h"
+#include "WlzGMChecker.h"
+
+namespace {
+
+struct ModelDeleter
+{
+  void operator()(WlzGMModel *m) const { (void)WlzGMModelFree(m); }
+};
+using Model = std::unique_ptr<WlzGMModel, ModelDeleter>;
+
+Model NewModel(WlzGMModelType t = WLZ_GMMOD_3D, int blk = 0, int hash = 64)
+{
+  WlzErrorNum err = WLZ_ERR_UNSPECIFIED;
+  Model m(WlzGMModelNew(t, blk, hash, &err));
+  EXPECT_EQ(err, WLZ_ERR_NONE);
+  return m;
+}
+
+WlzDVertex3 V3(double x, double y, double z) { return WlzDVertex3{x, y, z}; }
+
+using Tri = std::array<WlzDVertex3, 3>;
+
+bool Same(WlzDVertex3 a, WlzDVertex3 b)
+{
+  return a.vtX == b.vtX && a.vtY == b.vtY && a.vtZ == b.vtZ;
+}
+
+WlzDVertex3 Pos(WlzGMVertex *v)
+{
+  WlzDVertex3 p = {0, 0, 0};
+  EXPECT_EQ(WlzGMVertexGetG3D(v, &p), WLZ_ERR_NONE);
+  return p;
+}
+
+WlzGMVertex *StartVertex(WlzGMEdgeT *e) { return e->vertexT->diskT->vertex; }
+
+// The corners a face's loop use runs through, from its first edge use, as
+// the model writer follows them.
+Tri FaceCorners(WlzGMFace *f)
+{
+  Tri t;
+  WlzGMEdgeT *e = f->loopT->edgeT;
+  for(int i = 0; i < 3; ++i, e = e->next)
+  {
+    t[i] = Pos(StartVertex(e));
+  }
+  return t;
+}
+
+int Rotation(const Tri &got, const Tri &want)
+{
+  for(int k = 0; k < 3; ++k)
+  {
+    if(Same(got[0], want[k]) && Same(got[1], want[(k + 1) % 3]) &&
+       Same(got[2], want[(k + 2) % 3]))
+      return k;
+  }
+  return -1;
+}
+
+WlzGMFace *FaceAt(WlzGMModel *m, int slot)
+{
+  return (WlzGMFace *)AlcVectorItemAt(m->faceRes.vector, (unsigned int)slot);
+}
+
+// A model with the faces it was given, for the orientation check.
+struct Built
+{
+  Model m;
+  std::vector<std::pair<WlzGMFace *, Tri>> faces;
+
+  WlzErrorNum Add(const Tri &t)
+  {
+    Tri c = t;
+    int before = m->faceRes.nextIdx;
+    WlzErrorNum err = WlzGMModelConstructSimplex3D(m.get(), c.data());
+    if(err == WLZ_ERR_NONE && m->faceRes.nextIdx > before)
+    {
+      faces.emplace_back(FaceAt(m.get(), m->faceRes.nextIdx - 1), t);
+    }
+    return err;
+  }
+
+  // The checker passes and every face still runs its corners as given.
+  std::string Verify() const
+  {
+    wlzgm::Report r = wlzgm::Check(m.get());
+    if(!r.ok()) return r.error;
+    for(const auto &f: faces)
+    {
+      if(f.first->idx < 0) return "a face was deleted";
+      if(Rotation(FaceCorners(f.first), f.second) < 0)
+        return "face " + std::to_string(f.first->idx) + " runs the wrong way";
+    }
+    return "";
+  }
+};
+
+Built Build(const std::vector<Tri> &tris, WlzGMModelType type = WLZ_GMMOD_3D,
+            int blk = 0)
+{
+  Built b{NewModel(type, blk), {}};
+  for(const Tri &t: tris)
+  {
+    EXPECT_EQ(b.Add(t), WLZ_ERR_NONE);
+  }
+  return b;
+}
+
+struct Counts
+{
+  int v, vt, d, e, et, f, lt, s;
+  bool operator==(const Counts &o) const
+  {
+    return v == o.v && vt == o.vt && d == o.d && e == o.e && et == o.et &&
+           f == o.f && lt == o.lt && s == o.s;
+  }
+};
+
+Counts Live(WlzGMModel *m)
+{
+  return {m->vertexRes.liveCount, m->vertexTRes.liveCount,
+          m->diskTRes.liveCount,  m->edgeRes.liveCount,
+          m->edgeTRes.liveCount,  m->faceRes.liveCount,
+          m->loopTRes.liveCount,  m->shellRes.liveCount};
+}
+
+// Slots ever taken: equal when the model is untouched.
+std::vector<int> Slots(WlzGMModel *m)
+{
+  return {m->vertexRes.nextIdx, m->vertexTRes.nextIdx, m->vertexGRes.nextIdx,
+          m->diskTRes.nextIdx,  m->edgeRes.nextIdx,    m->edgeTRes.nextIdx,
+          m->faceRes.nextIdx,   m->loopTRes.nextIdx,   m->shellRes.nextIdx,
+          m->shellGRes.nextIdx};
+}
+
+int RadialSize(WlzGMEdgeT *e)
+{
+  int n = 0;
+  WlzGMEdgeT *r = e;
+  do
+  {
+    ++n;
+    r = r->radial;
+  } while(r != e);
+  return n;
+}
+
+int DiskCount(WlzGMVertex *v)
+{
+  int n = 0;
+  WlzGMDiskT *d = v->diskT;
+  do
+  {
+    ++n;
+    d = d->next;
+  } while(d != v->diskT);
+  return n;
+}
+
+WlzGMVertex *Find(WlzGMModel *m, WlzDVertex3 p)
+{
+  return WlzGMModelMatchVertexG3D(m, p);
+}
+
+const Tri kT0 = {V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0)};
+
+Tri Reversed(const Tri &t) { return {t[0], t[2], t[1]}; }
+
+Tri Moved(const Tri &t, double dx, double dy = 0, double dz = 0)
+{
+  Tri o = t;
+  for(auto &p: o)
+  {
+    p.vtX += dx;
+    p.vtY += dy;
+    p.vtZ += dz;
+  }
+  return o;
+}
+
+// Shells of known box volume: a triangle whose box is sx by 1 by 1.
+Tri Slab(double x, double sx)
+{
+  return {V3(x, 0, 0), V3(x + sx, 0, 0), V3(x, 1, 1)};
+}
+
+// Four triangles in one shell in which (0,0,0), (2,1,0) and (1,2,0) are
+// pairwise not joined by an edge.
+std::vector<Tri> Strip()
+{
+  return {kT0,
+          {V3(1, 0, 0), V3(1, 1, 0), V3(0, 1, 0)},
+          {V3(1, 1, 0), V3(2, 1, 0), V3(2, 2, 0)},
+          {V3(1, 1, 0), V3(2, 2, 0), V3(1, 2, 0)}};
+}
+
+// One way a triangle meets a model: the triangles before it, the triangle,
+// and what it adds to the live vertices, edges, disks and shells.
+struct Meeting
+{
+  const char *name;
+  std::vector<Tri> before;
+  Tri tri;
+  int dV, dE, dD, dS;
+};
+
+const std::vector<Meeting> &Meetings()
+{
+  static const std::vector<Meeting> cases = {
+      {"first triangle: a new shell", {}, kT0, 3, 3, 3, 1},
+      {"the same triangle again: three known edges", {kT0}, kT0, 0, 0, 0, 0},
+      {"the triangle reversed", {kT0}, Reversed(kT0), 0, 0, 0, 0},
+      {"on a vertex (corner 2 known)", {kT0},
+       {V3(5, 0, 1), V3(5, 1, 1), V3(0, 0, 0)}, 2, 3, 3, 0},
+      {"on an edge", {kT0}, {V3(1, 0, 0), V3(0, 0, 0), V3(0, -1, 0)},
+       1, 2, 1, 0},
+      {"two vertices of one shell, no edge (corners 1 and 2 known)",
+       {kT0, {V3(1, 0, 0), V3(1, 1, 0), V3(0, 1, 0)}},
+       {V3(0.5, 0.5, 1), V3(0, 0, 0), V3(1, 1, 0)}, 1, 3, 3, 0},
+      {"joining two shells", {kT0, Moved(kT0, 10)},
+       {V3(10, 0, 0), V3(0, 0, 0), V3(5, 5, 5)}, 1, 3, 3, -1},
+      {"three vertices of one shell", Strip(),
+       {V3(0, 0, 0), V3(2, 1, 0), V3(1, 2, 0)}, 0, 3, 3, 0},
+      {"three vertices of two shells",
+       {Slab(0, 1), {V3(1, 0, 0), V3(1, 1, 1), V3(0, 1, 1)},
+        {V3(10, 0, 0), V3(20, 0, 0), V3(10, 10, 10)}},
+       {V3(0, 0, 0), V3(10, 0, 0), V3(1, 1, 1)}, 0, 3, 3, -1},
+      {"three vertices of three shells",
+       {Slab(0, 1), Slab(10, 2), Slab(20, 2)},
+       {V3(0, 1, 1), V3(10, 0, 0), V3(20, 1, 1)}, 0, 3, 3, -2},
+      {"one edge, third vertex in its shell", Strip(),
+       {V3(0, 0, 0), V3(1, 0, 0), V3(2, 1, 0)}, 0, 2, 1, 0},
+      {"one edge, third vertex in another shell",
+       {Slab(0, 1), {V3(10, 0, 0), V3(20, 0, 0), V3(10, 10, 10)}},
+       {V3(0, 0, 0), V3(1, 0, 0), V3(10, 10, 10)}, 0, 2, 1, -1},
+      {"two edges whose disks at the shared vertex differ",
+       {kT0, {V3(0, 0, 0), V3(-1, 0, 0), V3(0, -1, 0)}},
+       {V3(1, 0, 0), V3(0, 0, 0), V3(0, -1, 0)}, 0, 1, -1, 0},
+      {"two edges in one disk",
+       {kT0, {V3(0, 0, 0), V3(0, 1, 0), V3(-1, 0, 0)}},
+       {V3(1, 0, 0), V3(0, 1, 0), V3(-1, 0, 0)}, 0, 1, 0, 0},
+      {"three edges closing a tetrahedron",
+       {{V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0)},
+        {V3(0, 0, 0), V3(0, 0, 1), V3(1, 0, 0)},
+        {V3(0, 0, 0), V3(0, 1, 0), V3(0, 0, 1)}},
+       {V3(1, 0, 0), V3(0, 0, 1), V3(0, 1, 0)}, 0, 0, 0, 0},
+      {"a third triangle on one edge",
+       {kT0, {V3(0, 0, 0), V3(1, 0, 0), V3(0, 0, 1)}},
+       {V3(0, 0, 0), V3(1, 0, 0), V3(0, -1, -1)}, 1, 2, 1, 0},
+  };
+  return cases;
+}
+
+TEST(GMConstruct3D, EachWayATriangleMeetsTheModel)
+{
+  for(const Meeting &c: Meetings())
+  {
+    SCOPED_TRACE(c.name);
+    Built b = Build(c.before);
+    ASSERT_EQ(b.Verify(), "");
+    Counts was = Live(b.m.get());
+    ASSERT_EQ(b.Add(c.tri), WLZ_ERR_NONE);
+    Counts now = Live(b.m.get());
+    EXPECT_EQ(now.v - was.v, c.dV);
+    EXPECT_EQ(now.e - was.e, c.dE);
+    EXPECT_EQ(now.d - was.d, c.dD);
+    EXPECT_EQ(now.s - was.s, c.dS);
+    // Every triangle has one face, two loop uses, six edge and six vertex
+    // uses.
+    EXPECT_EQ(now.f - was.f, 1);
+    EXPECT_EQ(now.lt - was.lt, 2);
+    EXPECT_EQ(now.et - was.et, 6);
+    EXPECT_EQ(now.vt - was.vt, 6);
+    EXPECT_EQ(b.Verify(), "");
+  }
+}
+
+TEST(GMConstruct3D, FirstTriangleRunsItsCornersFromCornerZero)
+{
+  Built b = Build({kT0});
+  ASSERT_NE(b.m->child, nullptr);
+  EXPECT_EQ(b.m->child->idx, 0);
+  EXPECT_EQ(b.m->child->next, b.m->child);
+  ASSERT_EQ(b.faces.size(), 1u);
+  EXPECT_EQ(Rotation(FaceCorners(b.faces[0].first), kT0), 0);
+  WlzDBox3 box;
+  ASSERT_EQ(WlzGMShellGetGBB3D(b.m->child, &box), WLZ_ERR_NONE);
+  EXPECT_EQ(box.xMax, 1.0);
+  EXPECT_EQ(box.yMax, 1.0);
+  EXPECT_EQ(box.zMax, 0.0);
+}
+
+TEST(GMConstruct3D, KnownEdgesGetTheNewUsesInTheirRadialRings)
+{
+  // The same triangle twice: each edge has one ring per direction, of the
+  // two faces' uses; a third face on edge 0-1 makes those rings three long.
+  Built b = Build({kT0, kT0, {V3(0, 0, 0), V3(1, 0, 0), V3(0, -1, -1)}});
+  ASSERT_EQ(b.Verify(), "");
+  WlzGMEdge *e01 = WlzGMVertexCommonEdge(Find(b.m.get(), V3(0, 0, 0)),
+                                         Find(b.m.get(), V3(1, 0, 0)));
+  WlzGMEdge *e12 = WlzGMVertexCommonEdge(Find(b.m.get(), V3(1, 0, 0)),
+                                         Find(b.m.get(), V3(0, 1, 0)));
+  ASSERT_NE(e01, nullptr);
+  ASSERT_NE(e12, nullptr);
+  EXPECT_EQ(RadialSize(e01->edgeT), 3);
+  EXPECT_EQ(RadialSize(e01->edgeT->opposite), 3);
+  EXPECT_EQ(RadialSize(e12->edgeT), 2);
+  EXPECT_EQ(RadialSize(e12->edgeT->opposite), 2);
+  // No second edge joins two corners that already had one.
+  EXPECT_EQ(b.m->edgeRes.liveCount, 5);
+}
+
+TEST(GMConstruct3D, RadialRingsRunInAngularOrderAboutTheEdge)
+{
+  // Four faces on the edge from the origin along x, their third corners at
+  // 90, 270, 0 and 180 degrees about it: each new use goes after the member
+  // that keeps the ring in one turning order, 90, 0, 270, 180.
+  Built b = Build({{V3(0, 0, 0), V3(1, 0, 0), V3(0, 0, 1)},
+                   {V3(0, 0, 0), V3(1, 0, 0), V3(0, 0, -1)},
+                   {V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0)},
+                   {V3(0, 0, 0), V3(1, 0, 0), V3(0, -1, 0)}});
+  ASSERT_EQ(b.Verify(), "");
+  WlzGMEdge *e = WlzGMVertexCommonEdge(Find(b.m.get(), V3(0, 0, 0)),
+                                       Find(b.m.get(), V3(1, 0, 0)));
+  ASSERT_NE(e, nullptr);
+  std::vector<int> ring;
+  WlzGMEdgeT *r = e->edgeT;
+  do
+  {
+    ring.push_back(r->parent->face->idx);
+    r = r->radial;
+  } while(r != e->edgeT);
+  EXPECT_EQ(ring, (std::vector<int>{0, 2, 1, 3}));
+}
+
+TEST(GMConstruct3D, TouchingAtOneVertexGivesTheVertexASecondDisk)
+{
+  Built b = Build({kT0, {V3(5, 0, 1), V3(5, 1, 1), V3(0, 0, 0)}});
+  ASSERT_EQ(b.Verify(), "");
+  WlzGMVertex *v = Find(b.m.get(), V3(0, 0, 0));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(DiskCount(v), 2);
+  // The new disk (the third made, corner order a, b, k) goes right after
+  // the vertex's disk, which stays.
+  EXPECT_EQ(v->diskT->idx, 0);
+  EXPECT_EQ(v->diskT->next->idx, 5);
+}
+
+TEST(GMConstruct3D, JoiningShellsOfEqualVolumeKeepsTheFirstKnownCornersShell)
+{
+  // Both shells are flat (volume 0); the shell of corner 0 survives, which
+  // is the second shell made, so the model's child moves to it.
+  Built b = Build({kT0, Moved(kT0, 10)});
+  WlzGMShell *a = b.m->child;
+  WlzGMShell *s = a->next;
+  ASSERT_EQ(a->idx, 0);
+  ASSERT_EQ(s->idx, 1);
+  ASSERT_EQ(b.Add({V3(10, 0, 0), V3(0, 0, 0), V3(5, 5, 5)}), WLZ_ERR_NONE);
+  ASSERT_EQ(b.Verify(), "");
+  EXPECT_EQ(b.m->child, s);
+  EXPECT_EQ(s->next, s);
+  EXPECT_LT(a->idx, 0);
+  WlzDBox3 box;
+  ASSERT_EQ(WlzGMShellGetGBB3D(s, &box), WLZ_ERR_NONE);
+  EXPECT_EQ(box.xMin, 0.0);
+  EXPECT_EQ(box.xMax, 11.0);
+  EXPECT_EQ(box.zMax, 5.0);
+}
+
+// The faces of a shell's loop uses in ring order from its child.
+std::vector<int> RingFaces(WlzGMShell *s)
+{
+  std::vector<int> f;
+  WlzGMLoopT *l = s->child;
+  do
+  {
+    f.push_back(l->face->idx);
+    l = l->next;
+  } while(l != s->child);
+  return f;
+}
+
+TEST(GMConstruct3D, ThreeShellsKeepTheLargestAndMergeTheOthersInCornerOrder)
+{
+  // Volumes 1, 2, 2: vertex 2's shell survives, its vertex swapped to the
+  // front (order 2, 1, 0); vertex 1's shell is merged first, then vertex
+  // 0's, each moved loop use landing right behind the child.
+  Built b = Build({Slab(0, 1), Slab(10, 2), Slab(20, 2)});
+  WlzGMShell *s2 = WlzGMVertexGetShell(Find(b.m.get(), V3(20, 1, 1)));
+  ASSERT_EQ(s2->idx, 2);
+  ASSERT_EQ(b.Add({V3(0, 1, 1), V3(10, 0, 0), V3(20, 1, 1)}), WLZ_ERR_NONE);
+  ASSERT_EQ(b.Verify(), "");
+  EXPECT_EQ(b.m->child, s2);
+  EXPECT_EQ(RingFaces(s2), (std::vector<int>{2, 0, 0, 1, 1, 3, 3, 2}));
+  WlzGMFace *f = b.faces.back().first;
+  // The builder ran 2, 1, 0; orientation turned the face to its reverse
+  // loop use, the second one made.
+  EXPECT_EQ(f->loopT->idx, 7);
+  EXPECT_EQ(StartVertex(f->loopT->opposite->edgeT),
+            Find(b.m.get(), V3(20, 1, 1)));
+  EXPECT_EQ(StartVertex(f->loopT->opposite->edgeT->next),
+            Find(b.m.get(), V3(10, 0, 0)));
+}
+
+TEST(GMConstruct3D, TwoShellRulesIgnoreVolumes)
+{
+  // Vertices 0 and 2 in a small shell, vertex 1 in a large one: the shell
+  // of vertices 0 and 2 survives.
+  Built b = Build({Slab(0, 1), {V3(1, 0, 0), V3(1, 1, 1), V3(0, 1, 1)},
+                   {V3(10, 0, 0), V3(20, 0, 0), V3(10, 10, 10)}});
+  WlzGMShell *small = b.m->child;
+  ASSERT_EQ(b.Add({V3(0, 0, 0), V3(10, 0, 0), V3(1, 1, 1)}), WLZ_ERR_NONE);
+  ASSERT_EQ(b.Verify(), "");
+  EXPECT_EQ(b.m->child, small);
+  EXPECT_GE(small->idx, 0);
+  EXPECT_EQ(small->next, small);
+  // One edge, the far vertex in a large shell: the edge's shell survives.
+  Built c = Build({Slab(0, 1), {V3(10, 0, 0), V3(20, 0, 0), V3(10, 10, 10)}});
+  small = c.m->child;
+  ASSERT_EQ(c.Add({V3(0, 0, 0), V3(1, 0, 0), V3(10, 10, 10)}), WLZ_ERR_NONE);
+  ASSERT_EQ(c.Verify(), "");
+  EXPECT_EQ(c.m->child, small);
+  WlzDBox3 box;
+  ASSERT_EQ(WlzGMShellGetGBB3D(small, &box), WLZ_ERR_NONE);
+  EXPECT_EQ(box.xMax, 20.0);
+  EXPECT_EQ(box.zMax, 10.0);
+}
+
+TEST(GMConstruct3D, TwoEdgesJoinTheDisksOfTheSharedVertex)
+{
+  // Two triangles touching at the origin give it two disks; a triangle on
+  // an edge of each joins them into the disk of the edge that leaves it.
+  Built b = Build({kT0, {V3(0, 0, 0), V3(-1, 0, 0), V3(0, -1, 0)}});
+  WlzGMVertex *m = Find(b.m.get(), V3(0, 0, 0));
+  ASSERT_EQ(DiskCount(m), 2);
+  WlzGMEdge *leaves = WlzGMVertexCommonEdge(m, Find(b.m.get(), V3(0, -1, 0)));
+  ASSERT_NE(leaves, nullptr);
+  WlzGMDiskT *keep = (StartVertex(leaves->edgeT) == m)
+                         ? leaves->edgeT->vertexT->diskT
+                         : leaves->edgeT->opposite->vertexT->diskT;
+  ASSERT_EQ(b.Add({V3(1, 0, 0), V3(0, 0, 0), V3(0, -1, 0)}), WLZ_ERR_NONE);
+  ASSERT_EQ(b.Verify(), "");
+  EXPECT_EQ(DiskCount(m), 1);
+  EXPECT_EQ(m->diskT, keep);
+  EXPECT_GE(keep->idx, 0);
+}
+
+TEST(GMConstruct3D, NormalsAreStoredForNewCornersOnly)
+{
+  Model m = NewModel(WLZ_GMMOD_3N);
+  Tri t = kT0;
+  WlzDVertex3 n[3] = {V3(0, 0, 1), V3(0, 0, 1), V3(0, 0, 1)};
+  ASSERT_EQ(WlzGMModelConstructSimplex3N(m.get(), t.data(), n), WLZ_ERR_NONE);
+  Tri u = {V3(0, 0, 0), V3(0, -1, 0), V3(1, 0, 0)};
+  WlzDVertex3 n2[3] = {V3(1, 0, 0), V3(1, 0, 0), V3(1, 0, 0)};
+  ASSERT_EQ(WlzGMModelConstructSimplex3N(m.get(), u.data(), n2), WLZ_ERR_NONE);
+  EXPECT_EQ(wlzgm::Check(m.get()).error, "");
+  WlzGMVertexG3N *g0 = Find(m.get(), V3(0, 0, 0))->geometry.vg3N;
+  WlzGMVertexG3N *g1 = Find(m.get(), V3(0, -1, 0))->geometry.vg3N;
+  EXPECT_EQ(g0->normal.vtZ, 1.0);
+  EXPECT_EQ(g0->normal.vtX, 0.0);
+  EXPECT_EQ(g1->normal.vtX, 1.0);
+}
+
+// Triangles that must leave the model as it was: degenerate ones, and
+// ones whose corners would not be three vertices.
+TEST(GMConstruct3D, TrianglesThatAreSkipped)
+{
+  struct
+  {
+    const char *name;
+    Tri tri;
+  } const cases[] = {
+      {"collinear", {V3(0, 0, 0), V3(1, 1, 1), V3(2, 2, 2)}},
+      {"two equal corners", {V3(3, 0, 0), V3(3, 0, 0), V3(4, 1, 0)}},
+      {"double area squared exactly 1.0e-12",
+       {V3(0, 0, 0), V3(1.0e-6, 0, 0), V3(0, 1, 0)}},
+      {"two corners within the tolerance of one vertex",
+       {V3(0, 0, 0), V3(5.0e-7, 0, 0), V3(3, 3, 3)}},
+      {"two new corners within the tolerance of each other",
+       {V3(100, 0, 0), V3(100 + 5.0e-7, 0, 0), V3(103, 3, 3)}},
+  };
+  for(const auto &c: cases)
+  {
+    SCOPED_TRACE(c.name);
+    Built b = Build({kT0});
+    std::vector<int> slots = Slots(b.m.get());
+    EXPECT_EQ(b.Add(c.tri), WLZ_ERR_NONE);
+    EXPECT_EQ(Slots(b.m.get()), slots);
+    EXPECT_EQ(b.Verify(), "");
+  }
+}
+
+TEST(GMConstruct3D, NonFinitePositionsAreRefused)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const Tri cases[] = {
+      {V3(nan, 0, 0), V3(1, 0, 0), V3(0, 1, 0)},
+      {V3(0, 0, 0), V3(1, inf, 0), V3(0, 1, 0)},
+      {V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, -inf)},
+  };
+  for(const Tri &t: cases)
+  {
+    Built b = Build({kT0});
+    std::vector<int> slots = Slots(b.m.get());
+    EXPECT_EQ(b.Add(t), WLZ_ERR_PARAM_DATA);
+    EXPECT_EQ(Slots(b.m.get()), slots);
+  }
+  Tri t = kT0;
+  EXPECT_EQ(WlzGMModelConstructSimplex3D(nullptr, t.data()),
+            WLZ_ERR_DOMAIN_NULL);
+  Model m2 = NewModel(WLZ_GMMOD_2D);
+  EXPECT_EQ(WlzGMModelConstructSimplex3D(m2.get(), t.data()),
+            WLZ_ERR_DOMAIN_TYPE);
+  Model m3 = NewModel();
+  EXPECT_EQ(WlzGMModelConstructSimplex3D(m3.get(), nullptr),
+            WLZ_ERR_PARAM_NULL);
+}
+
+TEST(GMConstruct3D, CoincidentCornersInTheRadialOrderFollowTheFirstUse)
+{
+  // In an integer model the third corner (2.4, -1.4, 0.4) is stored at
+  // (2, -1, 0), on the line of the known edge (1,0,0)-(0,1,0): the new
+  // face has no normal across that edge, so its use goes right after the
+  // ring's first member.
+  Built b = Build({kT0, kT0}, WLZ_GMMOD_3I);
+  WlzGMEdge *e = WlzGMVertexCommonEdge(Find(b.m.get(), V3(1, 0, 0)),
+                                       Find(b.m.get(), V3(0, 1, 0)));
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(b.Add({V3(1, 0, 0), V3(0, 1, 0), V3(2.4, -1.4, 0.4)}),
+            WLZ_ERR_NONE);
+  EXPECT_EQ(wlzgm::Check(b.m.get()).error, "");
+  WlzGMEdgeT *first = e->edgeT;
+  WlzGMEdgeT *other = first->opposite;
+  EXPECT_EQ(first->radial->parent->face->idx, 2);
+  EXPECT_EQ(other->radial->parent->face->idx, 2);
+  EXPECT_EQ(RadialSize(first), 3);
+}
+
+// Every allocation of each kind of triangle is refused in turn: the call
+// fails, and the model keeps its live elements and passes the checker;
+// the unhindered run then builds the triangle.
+TEST(GMConstruct3D, RefusedAllocationsLeaveTheModelWhole)
+{
+  for(const Meeting &c: Meetings())
+  {
+    SCOPED_TRACE(c.name);
+    // One slot per pool block, so that every element made allocates.
+    Built b = Build(c.before, WLZ_GMMOD_3D, 1);
+    Counts was = Live(b.m.get());
+    std::string fault;
+    wlzaf::AllocFailResult res = wlzaf::AllocFailLoop([&]() {
+      WlzErrorNum err = b.Add(c.tri);
+      if(err != WLZ_ERR_NONE && fault.empty())
+      {
+        if(!(Live(b.m.get()) == was)) fault = "live counts changed";
+        else fault = b.Verify();
+      }
+      return err;
+    });
+    EXPECT_TRUE(res.finished);
+    EXPECT_GT(res.allocations, 0);
+    EXPECT_TRUE(res.silent.empty());
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(b.Verify(), "");
+    EXPECT_EQ(Live(b.m.get()).f, was.f + 1);
+  }
+}
+
+// ---- Whole surfaces ----
+
+struct Mesh
+{
+  std::vector<WlzDVertex3> v;
+  std::vector<std::array<int, 3>> t;
+
+  int Vertex(double x, double y, double z)
+  {
+    v.push_back(V3(x, y, z));
+    return (int)v.size() - 1;
+  }
+  void Add(int a, int b, int c) { t.push_back({a, b, c}); }
+  void Append(const Mesh &o, double dx)
+  {
+    int base = (int)v.size();
+    for(WlzDVertex3 p: o.v) v.push_back(V3(p.vtX + dx, p.vtY, p.vtZ));
+    for(auto f: o.t) Add(f[0] + base, f[1] + base, f[2] + base);
+  }
+};
+
+Mesh Tetrahedron()
+{
+  Mesh m;
+  m.Vertex(0, 0, 0);
+  m.Vertex(1, 0, 0);
+  m.Vertex(0, 1, 0);
+  m.Vertex(0, 0, 1);
+  m.Add(0, 2, 1);
+  m.Add(0, 1, 3);
+  m.Add(0, 3, 2);
+  m.Add(1, 2, 3);
+  return m;
+}
+
+Mesh Cube()
+{
+  Mesh m;
+  for(int i = 0; i < 8; ++i) m.Vertex(i & 1, (i >> 1) & 1, (i >> 2) & 1);
+  const int q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                       {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  for(auto &f: q)
+  {
+    m.Add(f[0], f[1], f[2]);
+    m.Add(f[0], f[2], f[3]);
+  }
+  return m;
+}
+
+Mesh Icosphere(int levels)
+{
+  Mesh m;
+  const double p = (1.0 + std::sqrt(5.0)) / 2.0;
+  const double c[12][3] = {{-1, p, 0}, {1, p, 0}, {-1, -p, 0}, {1, -p, 0},
+                           {0, -1, p}, {0, 1, p}, {0, -1, -p}, {0, 1, -p},
+                           {p, 0, -1}, {p, 0, 1}, {-p, 0, -1}, {-p, 0, 1}};
+  for(auto &x: c) m.Vertex(x[0], x[1], x[2]);
+  const int f[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10},
+                        {0, 10, 11}, {1, 5, 9}, {5, 11, 4},  {11, 10, 2},
+                        {10, 7, 6}, {7, 1, 8},  {3, 9, 4},   {3, 4, 2},
+                        {3, 2, 6},  {3, 6, 8},  {3, 8, 9},   {4, 9, 5},
+                        {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  for(auto &x: f) m.Add(x[0], x[1], x[2]);
+  for(int l = 0; l < levels; ++l)
+  {
+    std::map<std::pair<int, int>, int> mid;
+    auto Mid = [&](int a, int b) {
+      auto k = std::make_pair(std::min(a, b), std::max(a, b));
+      auto it = mid.find(k);
+      if(it != mid.end()) return it->second;
+      WlzDVertex3 pa = m.v[a], pb = m.v[b];
+      int i = m.Vertex((pa.vtX + pb.vtX) / 2, (pa.vtY + pb.vtY) / 2,
+                       (pa.vtZ + pb.vtZ) / 2);
+      mid[k] = i;
+      return i;
+    };
+    std::vector<std::array<int, 3>> old;
+    old.swap(m.t);
+    for(auto t: old)
+    {
+      int a = Mid(t[0], t[1]), b = Mid(t[1], t[2]), c2 = Mid(t[2], t[0]);
+      m.Add(t[0], a, c2);
+      m.Add(t[1], b, a);
+      m.Add(t[2], c2, b);
+      m.Add(a, b, c2);
+    }
+  }
+  return m;
+}
+
+Mesh Torus(int n, int k)
+{
+  Mesh m;
+  for(int i = 0; i < n; ++i)
+  {
+    for(int j = 0; j < k; ++j)
+    {
+      double a = 2 * M_PI * i / n, b = 2 * M_PI * j / k;
+      m.Vertex((3 + std::cos(b)) * std::cos(a), (3 + std::cos(b)) * std::sin(a),
+               std::sin(b));
+    }
+  }
+  for(int i = 0; i < n; ++i)
+  {
+    for(int j = 0; j < k; ++j)
+    {
+      int a = i * k + j, b = ((i + 1) % n) * k + j;
+      int c = ((i + 1) % n) * k + (j + 1) % k, d = i * k + (j + 1) % k;
+      m.Add(a, b, c);
+      m.Add(a, c, d);
+    }
+  }
+  return m;
+}
+
+// Rings of vertices about a centre, joined by triangles.
+Mesh Disc(int rings, int perRing)
+{
+  Mesh m;
+  m.Vertex(0, 0, 0);
+  for(int r = 1; r <= rings; ++r)
+  {
+    for(int j = 0; j < perRing; ++j)
+    {
+      double a = 2 * M_PI * j / perRing;
+      m.Vertex(r * std::cos(a), r * std::sin(a), 0.1 * r * r);
+    }
+  }
+  auto at = [&](int r, int j) { return 1 + (r - 1) * perRing + j % perRing; };
+  for(int j = 0; j < perRing; ++j) m.Add(0, at(1, j), at(1, j + 1));
+  for(int r = 1; r < rings; ++r)
+  {
+    for(int j = 0; j < perRing; ++j)
+    {
+      m.Add(at(r, j), at(r + 1, j), at(r + 1, j + 1));
+      m.Add(at(r, j), at(r + 1, j + 1), at(r, j + 1));
+    }
+  }
+  return m;
+}
+
+Mesh TwoSpheresBridged()
+{
+  Mesh m = Icosphere(1);
+  Mesh other = Icosphere(1);
+  int base = (int)m.v.size();
+  m.Append(other, 10.0);
+  // A triangle on an edge of the first sphere reaching a vertex of the
+  // second.
+  m.Add(m.t[0][0], m.t[0][1], base + 9);
+  return m;
+}
+
+struct Surface
+{
+  const char *name;
+  Mesh mesh;
+  int euler, pieces;
+};
+
+TEST(GMConstruct3D, WholeSurfacesInShuffledOrders)
+{
+  const Surface surfaces[] = {
+      {"tetrahedron", Tetrahedron(), 2, 1},
+      {"cube", Cube(), 2, 1},
+      {"icosphere", Icosphere(2), 2, 1},
+      {"torus", Torus(9, 6), 0, 1},
+      {"two spheres joined by a bridging triangle", TwoSpheresBridged(), 3, 1},
+      {"open disc", Disc(3, 10), 1, 1},
+      {"fan about one vertex", Disc(1, 60), 1, 1},
+  };
+  for(const Surface &s: surfaces)
+  {
+    std::set<std::pair<int, int>> edges;
+    for(auto f: s.mesh.t)
+      for(int i = 0; i < 3; ++i)
+        edges.insert({std::min(f[i], f[(i + 1) % 3]),
+                      std::max(f[i], f[(i + 1) % 3])});
+    const int nV = (int)s.mesh.v.size(), nE = (int)edges.size();
+    const int nF = (int)s.mesh.t.size();
+    ASSERT_EQ(nV - nE + nF, s.euler) << s.name;
+    for(unsigned seed = 0; seed < 12; ++seed)
+    {
+      SCOPED_TRACE(std::string(s.name) + ", order " + std::to_string(seed));
+      std::mt19937 rng(seed);
+      std::vector<Tri> tris;
+      for(auto f: s.mesh.t)
+      {
+        // In the file's order first, then shuffled, each triangle turned
+        // to a random corner and sometimes given the other way round.
+        int r = seed ? (int)(rng() % 3) : 0;
+        Tri t = {s.mesh.v[f[r]], s.mesh.v[f[(r + 1) % 3]],
+                 s.mesh.v[f[(r + 2) % 3]]};
+        tris.push_back((seed && rng() % 2) ? Reversed(t) : t);
+      }
+      if(seed) std::shuffle(tris.begin(), tris.end(), rng);
+      Built b = Build(tris);
+      ASSERT_EQ(b.Verify(), "");
+      wlzgm::Report r = wlzgm::Check(b.m.get());
+      EXPECT_EQ(r.vertices, nV);
+      EXPECT_EQ(r.edges, nE);
+      EXPECT_EQ(r.faces, nF);
+      EXPECT_EQ(r.vertices - r.edges + r.faces, s.euler);
+      EXPECT_EQ(r.shells, s.pieces);
+      EXPECT_EQ(b.m->faceRes.liveCount, nF);
+    }
+  }
+}
+
+TEST(GMConstruct3D, SeparateSurfacesStaySeparateShells)
+{
+  Mesh m = Icosphere(1);
+  m.Append(Tetrahedron(), 10.0);
+  m.Append(Cube(), -10.0);
+  std::vector<Tri> tris;
+  for(auto f: m.t) tris.push_back({m.v[f[0]], m.v[f[1]], m.v[f[2]]});
+  std::mt19937 rng(7);
+  std::shuffle(tris.begin(), tris.end(), rng);
+  Built b = Build(tris);
+  ASSERT_EQ(b.Verify(), "");
+  EXPECT_EQ(wlzgm::Check(b.m.get()).shells, 3);
+}
+
+} // namespace
