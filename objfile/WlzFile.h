@@ -68,4 +68,11 @@ WlzErrorNum WlzWriteFMatchObj(FILE *fp, WlzFMatchObj *match);
 WlzMeshTransform *WlzReadMeshTransform(FILE *fp, WlzErrorNum *dstErr);
 WlzErrorNum WlzWriteMeshTransform(FILE *fp, WlzMeshTransform *mesh);
 
+/* ---- Geometric models ----
+ * The writer numbers the live vertices densely; the reader rebuilds the
+ * model from its simplices, so its numbering may differ.  A record without
+ * vertices reads as no model and no error. */
+WlzGMModel *WlzReadGMModel(FILE *fp, WlzErrorNum *dstErr);
+WlzErrorNum WlzWriteGMModel(FILE *fp, WlzGMModel *model);
+
 #endif /* WLZFILE_H */

@@ -257,6 +257,10 @@ WlzObject *WlzFileReadObj(WlzFileReadCtx *ctx, int *inStep,
         dom.r = WlzFileReadRectangle(ctx, &errNum);
         obj = WlzFileWrapDomain(WLZ_RECTANGLE, dom, &errNum);
         break;
+      case WLZ_CONTOUR:
+        dom.ctr = WlzFileReadContour(ctx, &errNum);
+        obj = WlzFileWrapDomain(WLZ_CONTOUR, dom, &errNum);
+        break;
       case WLZ_MESH_TRANS:
         dom.mt = WlzFileReadMeshTransform(ctx, &errNum);
         obj = WlzFileWrapDomain(WLZ_MESH_TRANS, dom, &errNum);
@@ -390,6 +394,9 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
       break;
     case WLZ_RECTANGLE:
       errNum = WlzWriteRectangle(fp, obj->domain.r);
+      break;
+    case WLZ_CONTOUR:
+      errNum = WlzFileWriteContour(fp, obj->domain.ctr);
       break;
     case WLZ_MESH_TRANS:
       errNum = WlzWriteMeshTransform(fp, obj->domain.mt);

@@ -153,6 +153,12 @@ WlzErrorNum WlzFileWrite3DWarpTrans(FILE *fp, Wlz3DWarpTrans *warp);
 WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
                                            WlzErrorNum *dstErr);
 
+/* Geometric models, and the body of a contour object after its object
+ * type: the contour byte and the model. */
+WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr);
+WlzContour *WlzFileReadContour(WlzFileReadCtx *ctx, WlzErrorNum *dstErr);
+WlzErrorNum WlzFileWriteContour(FILE *fp, WlzContour *ctr);
+
 /* n vertices as pairs of f32v, x first, then y (the order of the warp and
  * mesh records) into or from doubles. */
 WlzErrorNum WlzFileReadDVertex2F32V(FILE *fp, WlzDVertex2 *dst, size_t n);

@@ -28,7 +28,7 @@ TEST(FileObj, ShortFiles)
       {{7}, WLZ_ERR_OBJECT_TYPE, -1, 1},
       {{12, 1, 2}, WLZ_ERR_OBJECT_TYPE, -1, 1},   // convex hulls are written only
       {{14, 1, 2}, WLZ_ERR_OBJECT_TYPE, -1, 1},
-      {{15, 15, 0}, WLZ_ERR_OBJECT_TYPE, -1, 1},  // no contour reader yet
+      {{15, 0}, WLZ_ERR_EOO, -1, 2},
       {{129}, WLZ_ERR_OBJECT_TYPE, -1, 1},
       {{127, 5}, WLZ_ERR_NONE, WLZ_EMPTY_OBJ, 1},
       {B().u8(3).u8(0).u8(127).u8(0).b, WLZ_ERR_EOO, -1, 2},  // no transform
