@@ -1,6 +1,7 @@
 // libFuzzer target for the object-file reader.  Whatever it reads is also
 // written: an object read without error must write without error, and its
-// file must then read and write back to the same bytes.
+// file must then read and write back to the same bytes (to as many bytes
+// for a geometric model, whose numbering the construction may change).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,21 @@ WlzErrorNum Write(WlzObject *obj, Out *out)
   return err;
 }
 
+// Whether obj holds a geometric model, which reading rebuilds through the
+// model construction and may then number differently.
+bool HoldsModel(WlzObject *obj)
+{
+  if(obj == nullptr) return false;
+  if(obj->type == WLZ_CONTOUR) return true;
+  if(obj->type == WLZ_COMPOUND_ARR_1 || obj->type == WLZ_COMPOUND_ARR_2)
+  {
+    WlzCompoundArray *c = reinterpret_cast<WlzCompoundArray *>(obj);
+    for(int i = 0; i < c->n; ++i)
+      if(HoldsModel(c->objects[i])) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -44,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if(again == nullptr || err != WLZ_ERR_NONE) abort();
     Out second;
     if(Write(again, &second) != WLZ_ERR_NONE || second.size != first.size ||
-       std::memcmp(first.buf, second.buf, first.size) != 0)
+       (!HoldsModel(obj) && std::memcmp(first.buf, second.buf, first.size) != 0))
       abort();
     free(second.buf);
     WlzFreeObj(again);

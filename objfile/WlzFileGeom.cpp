@@ -158,7 +158,11 @@ static WlzBoundList *WlzFileReadBoundLevel(WlzFileReadCtx *ctx, int level,
     }
     int type = fgetc(fp);
     WlzBoundList *node = NULL;
-    if(type != WLZ_BOUNDLIST_PIECE && type != WLZ_BOUNDLIST_HOLE)
+    if(type == EOF)
+    {
+      errNum = WLZ_ERR_READ_INCOMPLETE;
+    }
+    else if(type != WLZ_BOUNDLIST_PIECE && type != WLZ_BOUNDLIST_HOLE)
     {
       errNum = WLZ_ERR_PARAM_DATA;
     }
@@ -603,7 +607,7 @@ WlzCompoundArray *WlzFileReadCompoundArray(WlzFileReadCtx *ctx,
       {
         /* A member's property list broke off: the members after it cannot
          * be found. */
-        errNum = WLZ_ERR_OBJECT_DATA;
+        errNum = feof(fp) ? WLZ_ERR_READ_INCOMPLETE : WLZ_ERR_OBJECT_DATA;
       }
       else if((c = fgetc(fp)) == EOF)
       {

@@ -160,7 +160,12 @@ TEST(FileObj, RoundTrips)
     ASSERT_EQ(err, WLZ_ERR_NONE);
     EXPECT_EQ(used, static_cast<long>(b.size()));
     EXPECT_EQ(wlzt::DiffObj(s.second.get(), r.get()), "");
-    EXPECT_EQ(wlzt::WriteBytes(r.get(), &err), b);
+    // A model read back is rebuilt by the construction, which may number
+    // it differently; it is compared by its simplices above.
+    if(s.second->type != WLZ_CONTOUR)
+    {
+      EXPECT_EQ(wlzt::WriteBytes(r.get(), &err), b);
+    }
   }
 }
 

@@ -62,6 +62,36 @@ size_t PropertyListStart(WlzObject *obj, size_t full)
     }
     case WLZ_PROPERTY_OBJ:
       return 1;
+    case WLZ_COMPOUND_ARR_1:
+    case WLZ_COMPOUND_ARR_2:
+    {
+      // A last member's own property list comes before the array's.
+      WlzCompoundArray *c = reinterpret_cast<WlzCompoundArray *>(obj);
+      size_t at = 6;
+      for(int i = 0; i + 1 < c->n; ++i)
+        at += c->objects[i] ? wlzt::WriteBytes(c->objects[i]).size() : 1;
+      WlzObject *last = (c->n > 0) ? c->objects[c->n - 1] : nullptr;
+      if(last)
+      {
+        size_t size = wlzt::WriteBytes(last).size();
+        size_t start = PropertyListStart(last, size);
+        if(start < size) return at + start;
+      }
+      WlzPropertyList *keep = c->plist;
+      c->plist = nullptr;
+      size_t n = wlzt::WriteBytes(obj).size() - 1;
+      c->plist = keep;
+      return n;
+    }
+    case WLZ_3D_WARP_TRANS:
+    {
+      Wlz3DWarpTrans *w = reinterpret_cast<Wlz3DWarpTrans *>(obj);
+      WlzPropertyList *keep = w->plist;
+      w->plist = nullptr;
+      size_t n = wlzt::WriteBytes(obj).size() - 1;
+      w->plist = keep;
+      return n;
+    }
     default:
       return full;
   }

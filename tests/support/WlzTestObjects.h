@@ -505,6 +505,451 @@ inline std::string DiffPropertyLists(WlzPropertyList *a, WlzPropertyList *b)
 }
 
 // First difference between two objects of the types the file holds.
+// -------------------------------------------------- geometric domains
+// A polygon of the given type holding the (y, x) pairs given, its own copy.
+inline WlzPolygonDomain *Polygon(WlzPolygonType type, const std::vector<std::pair<double, double>> &yx)
+{
+  int n = static_cast<int>(yx.size());
+  WlzPolygonDomain *poly = WlzPolygonDomainNew(type, 0, nullptr, n, 1, nullptr);
+  poly->nVertices = n;
+  for(int i = 0; i < n; ++i)
+  {
+    switch(type)
+    {
+      case WLZ_POLYGON_INT:
+        poly->vertices.i[i].vtY = static_cast<int>(yx[i].first);
+        poly->vertices.i[i].vtX = static_cast<int>(yx[i].second);
+        break;
+      case WLZ_POLYGON_FLOAT:
+        poly->vertices.f[i].vtY = static_cast<float>(yx[i].first);
+        poly->vertices.f[i].vtX = static_cast<float>(yx[i].second);
+        break;
+      default:
+        poly->vertices.d[i].vtY = yx[i].first;
+        poly->vertices.d[i].vtX = yx[i].second;
+        break;
+    }
+  }
+  return poly;
+}
+
+// A boundary-list node holding poly (may be NULL) with next and down lists.
+inline WlzBoundList *BoundNode(WlzBoundListType type, int overlap, WlzPolygonDomain *poly,
+                               WlzBoundList *next = nullptr, WlzBoundList *down = nullptr)
+{
+  WlzBoundList *b = WlzBoundListNew(type, 0, poly, nullptr);
+  b->overlap = overlap;
+  b->next = WlzAssignBoundList(next, nullptr);
+  b->down = WlzAssignBoundList(down, nullptr);
+  return b;
+}
+
+// Three siblings, the second with one child, the last without a polygon.
+inline WlzBoundList *SampleBoundList()
+{
+  WlzBoundList *child = BoundNode(WLZ_BOUNDLIST_HOLE, 0,
+                                  Polygon(WLZ_POLYGON_INT, {{1, 1}, {1, 2}, {2, 2}}));
+  WlzBoundList *third = BoundNode(WLZ_BOUNDLIST_PIECE, -3, nullptr);
+  WlzBoundList *second = BoundNode(WLZ_BOUNDLIST_PIECE, 2,
+                                   Polygon(WLZ_POLYGON_DOUBLE, {{0.5, -1.25}}), third, child);
+  return BoundNode(WLZ_BOUNDLIST_PIECE, 1, Polygon(WLZ_POLYGON_FLOAT, {{3, 4}, {5.5, 6}}), second);
+}
+
+inline WlzHistogramDomain *Histogram(WlzHistogramDomainType type, const std::vector<double> &bins,
+                                     double origin = -2.5, double binSize = 0.25)
+{
+  int n = static_cast<int>(bins.size());
+  WlzHistogramDomain *h = WlzHistogramDomainNew(type, n, nullptr);
+  h->nBins = n;
+  h->origin = origin;
+  h->binSize = binSize;
+  for(int i = 0; i < n; ++i)
+  {
+    if(type == WLZ_HISTOGRAMDOMAIN_INT) h->bins.inp[i] = static_cast<int>(bins[i]);
+    else h->bins.dbp[i] = bins[i];
+  }
+  return h;
+}
+
+inline WlzRectangleDomain *Rectangle(WlzRectangleDomainType type, float rotation)
+{
+  WlzRectangleDomain *r = static_cast<WlzRectangleDomain *>(AlcMemCalloc(1, sizeof(WlzRectangleDomain)));
+  r->type = type;
+  for(int i = 0; i < 4; ++i)
+  {
+    if(type == WLZ_RECTANGLE_DOMAIN_INT) { r->firstCoords.i[i] = i * 3 - 4; r->secondCoords.i[i] = 7 - i; }
+    else { r->firstCoords.f[i] = i * 1.5f - 4; r->secondCoords.f[i] = 7.25f - i; }
+  }
+  r->rotation = rotation;
+  return r;
+}
+
+// An object of the given type wrapping dom, without values.
+inline WlzObject *DomainObj(WlzObjectType type, WlzDomain dom)
+{
+  WlzValues vals;
+  vals.core = nullptr;
+  return WlzObjNew(type, dom, vals, nullptr, nullptr, nullptr);
+}
+
+// A compound array of the given members (each may be NULL), which it takes.
+inline WlzObject *Compound(WlzObjectType type, WlzObjectType otype, const std::vector<WlzObject *> &members,
+                           WlzPropertyList *plist = nullptr)
+{
+  std::vector<WlzObject *> m(members);
+  WlzCompoundArray *c = WlzCompoundArrayNew(type, 1, static_cast<int>(m.size()), nullptr, otype, nullptr);
+  for(size_t i = 0; i < m.size(); ++i) c->objects[i] = WlzAssignObject(m[i], nullptr);
+  c->plist = WlzAssignPropertyList(plist, nullptr);
+  return reinterpret_cast<WlzObject *>(c);
+}
+
+// ------------------------------------------------- warps and meshes
+// Values that single precision holds exactly, so that round trips compare
+// equal.
+inline WlzWarpTrans *Warp(int nNodes, int nElements)
+{
+  WlzWarpTrans *w = static_cast<WlzWarpTrans *>(AlcMemCalloc(1, sizeof(WlzWarpTrans)));
+  w->type = WLZ_WARP_TRANS;
+  w->nNodes = nNodes;
+  w->nElements = nElements;
+  w->nodes = static_cast<WlzDVertex2 *>(AlcMemCalloc(nNodes, sizeof(WlzDVertex2)));
+  w->displacements = static_cast<WlzDVertex2 *>(AlcMemCalloc(nNodes, sizeof(WlzDVertex2)));
+  w->elements = static_cast<WlzWarpElement *>(AlcMemCalloc(nElements, sizeof(WlzWarpElement)));
+  for(int i = 0; i < nNodes; ++i)
+  {
+    w->nodes[i].vtX = 2 * i + 1;
+    w->nodes[i].vtY = 2 * i + 2;
+    w->displacements[i].vtX = -0.5 * i;
+    w->displacements[i].vtY = 0.25 * i;
+  }
+  for(int i = 0; i < nElements; ++i)
+  {
+    WlzWarpElement &e = w->elements[i];
+    e.type = 3 + i;
+    e.n = 100 + i;
+    for(int c = 0; c < 3; ++c)
+    {
+      e.nodes[c] = (i + c) % nNodes;
+      e.u[c] = 0.5f * c;
+      e.a[c] = -1.0f * c - i;
+    }
+  }
+  w->imdisp = 1.5f;
+  w->iterdisp = -0.75f;
+  return w;
+}
+
+inline WlzFMatchObj *Match(int nPoints)
+{
+  WlzFMatchObj *m = static_cast<WlzFMatchObj *>(AlcMemCalloc(1, sizeof(WlzFMatchObj)));
+  m->type = WLZ_FMATCHOBJ;
+  m->nPoints = nPoints;
+  m->points = static_cast<WlzFMatchPoint *>(AlcMemCalloc(nPoints, sizeof(WlzFMatchPoint)));
+  for(int i = 0; i < nPoints; ++i)
+  {
+    WlzFMatchPoint &p = m->points[i];
+    p.type = i + 1;
+    p.node = 10 * i;
+    p.ptcoords.vtY = 1.5f + i;
+    p.ptcoords.vtX = -2.0f - i;
+    for(int j = 0; j < 20; ++j) p.elements[j] = j * j - i;
+  }
+  return m;
+}
+
+// A 3D warp over planes p1..p1+n-1 of a rectangle plane domain, with one
+// match object of i + 1 points for plane i.
+inline WlzObject *Warp3D(int p1, int n, WlzPropertyList *plist = nullptr)
+{
+  Wlz3DWarpTrans *w = static_cast<Wlz3DWarpTrans *>(AlcMemCalloc(1, sizeof(Wlz3DWarpTrans)));
+  w->type = WLZ_3D_WARP_TRANS;
+  WlzDomain dom;
+  dom.p = WlzPlaneDomainNew(WLZ_PLANEDOMAIN_DOMAIN, p1, p1 + n - 1, 0, 9, 0, 4, nullptr);
+  dom.p->voxelSize[0] = dom.p->voxelSize[1] = dom.p->voxelSize[2] = 1.0f;
+  for(int p = 0; p < n; ++p)
+  {
+    WlzDomain pl;
+    pl.i = RectDomain(0, 9, 0, 4);
+    dom.p->domains[p] = WlzAssignDomain(pl, nullptr);
+  }
+  w->planeDomain = WlzAssignDomain(dom, nullptr).p;
+  w->planeMatches = static_cast<WlzFMatchObj **>(AlcMemCalloc(n, sizeof(WlzFMatchObj *)));
+  for(int p = 0; p < n; ++p)
+  {
+    w->planeMatches[p] = Match(p + 1);
+    w->planeMatches[p]->linkcount = 1;
+  }
+  w->param1 = 7;
+  w->param2 = -8;
+  w->param3 = 0.125f;
+  w->plist = WlzAssignPropertyList(plist, nullptr);
+  return reinterpret_cast<WlzObject *>(w);
+}
+
+inline WlzMeshTransform *Mesh(int nNodes, int nElements)
+{
+  WlzMeshTransform *m = static_cast<WlzMeshTransform *>(AlcMemCalloc(1, sizeof(WlzMeshTransform)));
+  m->type = WLZ_TRANSFORM_2D_MESH;
+  m->nNodes = nNodes;
+  m->nElements = nElements;
+  m->nodes = static_cast<WlzMeshNode *>(AlcMemCalloc(nNodes, sizeof(WlzMeshNode)));
+  m->elements = static_cast<WlzMeshElement *>(AlcMemCalloc(nElements, sizeof(WlzMeshElement)));
+  for(int i = 0; i < nNodes; ++i)
+  {
+    m->nodes[i].position.vtX = i;
+    m->nodes[i].position.vtY = 2.5 * i;
+    m->nodes[i].displacement.vtX = -0.25 * i;
+    m->nodes[i].displacement.vtY = 8.0 - i;
+  }
+  for(int i = 0; i < nElements; ++i)
+  {
+    m->elements[i].idx = i;
+    for(int c = 0; c < 3; ++c)
+    {
+      m->elements[i].nodes[c] = (i + c) % nNodes;
+      m->elements[i].neighbours[c] = (c == 1) ? -1 : (i + 1) % nElements;
+    }
+  }
+  return m;
+}
+
+// ---------------------------------------------------------------- models
+// A contour object over a model built by the construction from the given
+// simplices: 2D types take edges of two corners, 3D types triangles of
+// three; corners as (y, x) or (x, y, z), with normals after them for the N
+// types.  Integer types are built from the same doubles.
+inline WlzObject *ContourObj(WlzGMModelType type, const std::vector<std::vector<std::vector<double>>> &simplices)
+{
+  WlzGMModel *model = WlzGMModelNew(type, 0, 0, nullptr);
+  for(const auto &s : simplices)
+  {
+    if(s.size() == 2)
+    {
+      WlzDVertex2 p[2], n[2];
+      for(int j = 0; j < 2; ++j)
+      {
+        p[j].vtY = s[j][0];
+        p[j].vtX = s[j][1];
+        if(s[j].size() > 2) { n[j].vtY = s[j][2]; n[j].vtX = s[j][3]; }
+      }
+      if(type == WLZ_GMMOD_2N) WlzGMModelConstructSimplex2N(model, p, n);
+      else WlzGMModelConstructSimplex2D(model, p);
+    }
+    else
+    {
+      WlzDVertex3 p[3], n[3];
+      for(int j = 0; j < 3; ++j)
+      {
+        p[j].vtX = s[j][0];
+        p[j].vtY = s[j][1];
+        p[j].vtZ = s[j][2];
+        if(s[j].size() > 3) { n[j].vtX = s[j][3]; n[j].vtY = s[j][4]; n[j].vtZ = s[j][5]; }
+      }
+      if(type == WLZ_GMMOD_3N) WlzGMModelConstructSimplex3N(model, p, n);
+      else WlzGMModelConstructSimplex3D(model, p);
+    }
+  }
+  WlzContour *ctr = WlzContourNew(nullptr);
+  ctr->model = WlzAssignGMModel(model, nullptr);
+  WlzDomain dom;
+  dom.ctr = ctr;
+  return DomainObj(WLZ_CONTOUR, dom);
+}
+
+// A closed square of four edges.
+inline std::vector<std::vector<std::vector<double>>> SquareEdges(double s = 1.0)
+{
+  return {{{0, 0}, {0, s}}, {{0, s}, {s, s}}, {{s, s}, {s, 0}}, {{s, 0}, {0, 0}}};
+}
+
+// The four faces of a tetrahedron, each turning the same way.
+inline std::vector<std::vector<std::vector<double>>> TetraFaces()
+{
+  return {{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}},
+          {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
+          {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+          {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+}
+
+// Every simplex of a model as its corners' geometry (position, then normal),
+// in a form that ignores numbering: an edge with its smaller corner first,
+// a triangle rotated to start at its smallest corner; sorted.
+inline std::vector<std::vector<std::vector<double>>> ModelSimplices(WlzGMModel *m)
+{
+  std::vector<std::vector<std::vector<double>>> out;
+  if(!m) return out;
+  bool is2D = m->type == WLZ_GMMOD_2I || m->type == WLZ_GMMOD_2D || m->type == WLZ_GMMOD_2N;
+  auto geom = [m](WlzGMVertex *v) {
+    std::vector<double> g;
+    WlzGMVertexGU u = v->geometry;
+    switch(m->type)
+    {
+      case WLZ_GMMOD_2I: g = {(double)u.vg2I->position.vtY, (double)u.vg2I->position.vtX}; break;
+      case WLZ_GMMOD_2D: g = {u.vg2D->position.vtY, u.vg2D->position.vtX}; break;
+      case WLZ_GMMOD_2N: g = {u.vg2N->position.vtY, u.vg2N->position.vtX, u.vg2N->normal.vtY, u.vg2N->normal.vtX}; break;
+      case WLZ_GMMOD_3I: g = {(double)u.vg3I->position.vtX, (double)u.vg3I->position.vtY, (double)u.vg3I->position.vtZ}; break;
+      case WLZ_GMMOD_3D: g = {u.vg3D->position.vtX, u.vg3D->position.vtY, u.vg3D->position.vtZ}; break;
+      default:
+        g = {u.vg3N->position.vtX, u.vg3N->position.vtY, u.vg3N->position.vtZ,
+             u.vg3N->normal.vtX, u.vg3N->normal.vtY, u.vg3N->normal.vtZ};
+        break;
+    }
+    return g;
+  };
+  const WlzGMResource &res = is2D ? m->edgeRes : m->faceRes;
+  for(int s = 0; s < res.nextIdx; ++s)
+  {
+    WlzGMCore *c = static_cast<WlzGMCore *>(AlcVectorItemAt(res.vector, s));
+    if(c->idx < 0) continue;
+    std::vector<std::vector<double>> corners;
+    if(is2D)
+    {
+      WlzGMEdgeT *et = reinterpret_cast<WlzGMEdge *>(c)->edgeT;
+      corners = {geom(et->vertexT->diskT->vertex), geom(et->opposite->vertexT->diskT->vertex)};
+      std::sort(corners.begin(), corners.end());
+    }
+    else
+    {
+      WlzGMEdgeT *et = reinterpret_cast<WlzGMFace *>(c)->loopT->edgeT;
+      corners = {geom(et->vertexT->diskT->vertex), geom(et->next->vertexT->diskT->vertex),
+                 geom(et->prev->vertexT->diskT->vertex)};
+      std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
+    }
+    out.push_back(corners);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+inline std::string DiffModels(WlzGMModel *a, WlzGMModel *b)
+{
+  if(!a || !b) return (a == b) ? "" : "one model is NULL";
+  if(a->type != b->type) return "model types differ";
+  if(a->vertexRes.liveCount != b->vertexRes.liveCount) return "vertex counts differ";
+  return ModelSimplices(a) == ModelSimplices(b) ? "" : "simplices differ";
+}
+
+inline bool SameBits(const void *a, const void *b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+inline std::string DiffPolygons(WlzPolygonDomain *a, WlzPolygonDomain *b)
+{
+  if(!a || !b) return (a == b) ? "" : "one polygon is NULL";
+  if(a->type != b->type || a->nVertices != b->nVertices) return "polygon type or count differs";
+  size_t sz = (a->type == WLZ_POLYGON_DOUBLE) ? sizeof(WlzDVertex2) : sizeof(WlzIVertex2);
+  return SameBits(a->vertices.v, b->vertices.v, sz * a->nVertices) ? "" : "polygon vertices differ";
+}
+
+inline std::string DiffBoundLists(WlzBoundList *a, WlzBoundList *b)
+{
+  for(; a && b; a = a->next, b = b->next)
+  {
+    if(a->type != b->type || a->overlap != b->overlap) return "node type or overlap differs";
+    std::string d = DiffPolygons(a->poly, b->poly);
+    if(d.empty()) d = DiffBoundLists(a->down, b->down);
+    if(!d.empty()) return d;
+  }
+  return (a == b) ? "" : "sibling counts differ";
+}
+
+inline std::string DiffWarps(WlzWarpTrans *a, WlzWarpTrans *b)
+{
+  if(!a || !b) return (a == b) ? "" : "one warp is NULL";
+  if(a->nNodes != b->nNodes || a->nElements != b->nElements || a->imdisp != b->imdisp ||
+     a->iterdisp != b->iterdisp)
+    return "warp header differs";
+  if(!SameBits(a->nodes, b->nodes, a->nNodes * sizeof(WlzDVertex2)) ||
+     !SameBits(a->displacements, b->displacements, a->nNodes * sizeof(WlzDVertex2)) ||
+     !SameBits(a->elements, b->elements, a->nElements * sizeof(WlzWarpElement)))
+    return "warp nodes or elements differ";
+  return "";
+}
+
+inline std::string DiffMatches(WlzFMatchObj *a, WlzFMatchObj *b)
+{
+  if(!a || !b) return (a == b) ? "" : "one match object is NULL";
+  if(a->nPoints != b->nPoints) return "point counts differ";
+  for(int i = 0; i < a->nPoints; ++i)
+  {
+    const WlzFMatchPoint &p = a->points[i], &q = b->points[i];
+    if(p.type != q.type || p.node != q.node || !SameBits(&p.ptcoords, &q.ptcoords, sizeof(p.ptcoords)) ||
+       !SameBits(p.elements, q.elements, sizeof(p.elements)))
+      return "match point " + std::to_string(i) + " differs";
+  }
+  return "";
+}
+
+inline std::string DiffMeshes(WlzMeshTransform *a, WlzMeshTransform *b)
+{
+  if(!a || !b) return (a == b) ? "" : "one mesh is NULL";
+  if(a->nNodes != b->nNodes || a->nElements != b->nElements) return "mesh counts differ";
+  for(int i = 0; i < a->nNodes; ++i)
+    if(!SameBits(&a->nodes[i].position, &b->nodes[i].position, 2 * sizeof(WlzDVertex2)))
+      return "mesh node " + std::to_string(i) + " differs";
+  for(int i = 0; i < a->nElements; ++i)
+  {
+    const WlzMeshElement &e = a->elements[i], &f = b->elements[i];
+    if(e.idx != f.idx || !SameBits(e.nodes, f.nodes, sizeof(e.nodes)) ||
+       !SameBits(e.neighbours, f.neighbours, sizeof(e.neighbours)))
+      return "mesh element " + std::to_string(i) + " differs";
+  }
+  return "";
+}
+
+inline std::string DiffAffine(WlzAffineTransform *ta, WlzAffineTransform *tb)
+{
+  if(!ta || !tb) return (ta == tb) ? "" : "one transform is NULL";
+  if(ta->type != tb->type) return "transform types differ";
+  for(int i = 0; i < 4; ++i)
+    for(int j = 0; j < 4; ++j)
+      if(std::memcmp(&ta->mat[i][j], &tb->mat[i][j], sizeof(double)) != 0) return "matrices differ";
+  return "";
+}
+
+inline std::string DiffHistograms(WlzHistogramDomain *a, WlzHistogramDomain *b)
+{
+  if(!a || !b) return (a == b) ? "" : "one histogram is NULL";
+  if(a->type != b->type || a->nBins != b->nBins || !SameBits(&a->origin, &b->origin, 8) ||
+     !SameBits(&a->binSize, &b->binSize, 8))
+    return "histogram header differs";
+  size_t sz = (a->type == WLZ_HISTOGRAMDOMAIN_INT) ? sizeof(int) : sizeof(double);
+  return (a->nBins == 0 || SameBits(a->bins.v, b->bins.v, sz * a->nBins)) ? "" : "bins differ";
+}
+
+// One plane of two plane domains of the given type.
+inline std::string DiffPlane(int type, WlzDomain a, WlzDomain b, WlzValues va, WlzValues vb)
+{
+  switch(type)
+  {
+    case WLZ_PLANEDOMAIN_POLYGON: return DiffPolygons(a.poly, b.poly);
+    case WLZ_PLANEDOMAIN_BOUNDLIST: return DiffBoundLists(a.b, b.b);
+    case WLZ_PLANEDOMAIN_HISTOGRAM: return DiffHistograms(a.hist, b.hist);
+    case WLZ_PLANEDOMAIN_AFFINE: return DiffAffine(a.t, b.t);
+    case WLZ_PLANEDOMAIN_WARP: return DiffWarps(a.wt, b.wt);
+    default: return Diff2D(a.i, va, b.i, vb);
+  }
+}
+
+inline std::string DiffPlaneDomains(WlzPlaneDomain *pa, WlzPlaneDomain *pb, WlzVoxelValues *xa,
+                                    WlzVoxelValues *xb)
+{
+  if(!pa || !pb) return (pa == pb) ? "" : "one plane domain is NULL";
+  if(pa->type != pb->type || pa->firstPlane != pb->firstPlane || pa->lastPlane != pb->lastPlane ||
+     pa->firstLine != pb->firstLine || pa->lastLine != pb->lastLine ||
+     pa->firstCol != pb->firstCol || pa->lastCol != pb->lastCol ||
+     std::memcmp(pa->voxelSize, pb->voxelSize, sizeof(pa->voxelSize)) != 0)
+    return "plane domains differ";
+  if(!xa != !xb) return "one voxel table is NULL";
+  for(int p = 0; p <= pa->lastPlane - pa->firstPlane; ++p)
+  {
+    WlzValues va, vb;
+    va.core = xa ? xa->planeValues[p].core : nullptr;
+    vb.core = xb ? xb->planeValues[p].core : nullptr;
+    std::string d = DiffPlane(pa->type, pa->domains[p], pb->domains[p], va, vb);
+    if(!d.empty()) return "plane " + std::to_string(p) + ": " + d;
+  }
+  return "";
+}
+
 inline std::string DiffObj(WlzObject *a, WlzObject *b)
 {
   if(!a || !b) return (a == b) ? "" : "one object is NULL";
@@ -516,25 +961,8 @@ inline std::string DiffObj(WlzObject *a, WlzObject *b)
       d = Diff2D(a->domain.i, a->values, b->domain.i, b->values);
       break;
     case WLZ_3D_DOMAINOBJ:
-    {
-      WlzPlaneDomain *pa = a->domain.p, *pb = b->domain.p;
-      if(!pa || !pb) { d = (pa == pb) ? "" : "one plane domain is NULL"; break; }
-      if(pa->type != pb->type || pa->firstPlane != pb->firstPlane || pa->lastPlane != pb->lastPlane ||
-         pa->firstLine != pb->firstLine || pa->lastLine != pb->lastLine ||
-         pa->firstCol != pb->firstCol || pa->lastCol != pb->lastCol ||
-         std::memcmp(pa->voxelSize, pb->voxelSize, sizeof(pa->voxelSize)) != 0)
-      { d = "plane domains differ"; break; }
-      if(!a->values.vox != !b->values.vox) { d = "one voxel table is NULL"; break; }
-      for(int p = 0; d.empty() && p <= pa->lastPlane - pa->firstPlane; ++p)
-      {
-        WlzValues va, vb;
-        va.core = a->values.vox ? a->values.vox->planeValues[p].core : nullptr;
-        vb.core = b->values.vox ? b->values.vox->planeValues[p].core : nullptr;
-        d = Diff2D(pa->domains[p].i, va, pb->domains[p].i, vb);
-        if(!d.empty()) d = "plane " + std::to_string(p) + ": " + d;
-      }
+      d = DiffPlaneDomains(a->domain.p, b->domain.p, a->values.vox, b->values.vox);
       break;
-    }
     case WLZ_TRANS_OBJ:
     case WLZ_AFFINE_TRANS:
     {
@@ -545,6 +973,48 @@ inline std::string DiffObj(WlzObject *a, WlzObject *b)
           if(std::memcmp(&ta->mat[i][j], &tb->mat[i][j], sizeof(double)) != 0) d = "matrices differ";
       if(d.empty() && a->type == WLZ_TRANS_OBJ) d = DiffObj(a->values.obj, b->values.obj);
       break;
+    }
+    case WLZ_2D_POLYGON:
+      return DiffPolygons(a->domain.poly, b->domain.poly);
+    case WLZ_BOUNDLIST:
+      return DiffBoundLists(a->domain.b, b->domain.b);
+    case WLZ_HISTOGRAM:
+      return DiffHistograms(a->domain.hist, b->domain.hist);
+    case WLZ_RECTANGLE:
+      return SameBits(&a->domain.r->firstCoords, &b->domain.r->firstCoords, 36) &&
+                     a->domain.r->type == b->domain.r->type
+                 ? ""
+                 : "rectangles differ";
+    case WLZ_CONTOUR:
+      return DiffModels(a->domain.ctr->model, b->domain.ctr->model);
+    case WLZ_MESH_TRANS:
+      return DiffMeshes(a->domain.mt, b->domain.mt);
+    case WLZ_WARP_TRANS:
+      return DiffWarps(reinterpret_cast<WlzWarpTrans *>(a), reinterpret_cast<WlzWarpTrans *>(b));
+    case WLZ_FMATCHOBJ:
+      return DiffMatches(reinterpret_cast<WlzFMatchObj *>(a), reinterpret_cast<WlzFMatchObj *>(b));
+    case WLZ_3D_WARP_TRANS:
+    {
+      Wlz3DWarpTrans *wa = reinterpret_cast<Wlz3DWarpTrans *>(a), *wb = reinterpret_cast<Wlz3DWarpTrans *>(b);
+      if(wa->param1 != wb->param1 || wa->param2 != wb->param2 || wa->param3 != wb->param3)
+        return "3D warp parameters differ";
+      d = DiffPlaneDomains(wa->planeDomain, wb->planeDomain, nullptr, nullptr);
+      for(int p = 0; d.empty() && p <= wa->planeDomain->lastPlane - wa->planeDomain->firstPlane; ++p)
+        d = DiffMatches(wa->planeMatches[p], wb->planeMatches[p]);
+      return d.empty() ? DiffPropertyLists(wa->plist, wb->plist) : d;
+    }
+    case WLZ_COMPOUND_ARR_1:
+    case WLZ_COMPOUND_ARR_2:
+    {
+      WlzCompoundArray *ca = reinterpret_cast<WlzCompoundArray *>(a);
+      WlzCompoundArray *cb = reinterpret_cast<WlzCompoundArray *>(b);
+      if(ca->otype != cb->otype || ca->n != cb->n) return "compound headers differ";
+      for(int i = 0; d.empty() && i < ca->n; ++i)
+      {
+        d = DiffObj(ca->objects[i], cb->objects[i]);
+        if(!d.empty()) d = "member " + std::to_string(i) + ": " + d;
+      }
+      return d.empty() ? DiffPropertyLists(ca->plist, cb->plist) : d;
     }
     default:
       break;
@@ -600,6 +1070,61 @@ inline Seeds SeedObjects()
   dom.core = nullptr;
   add("property", WlzObjNew(WLZ_PROPERTY_OBJ, dom, vals, MakePropertyList(), nullptr, nullptr));
   add("empty", WlzObjNew(WLZ_EMPTY_OBJ, dom, vals, nullptr, nullptr, nullptr));
+  const WlzPolygonType polyTypes[] = {WLZ_POLYGON_INT, WLZ_POLYGON_FLOAT, WLZ_POLYGON_DOUBLE};
+  for(WlzPolygonType t : polyTypes)
+  {
+    dom.poly = Polygon(t, {{1.5, 2.5}, {3, -4}, {-7.25, 0}});
+    add("polygon_" + std::to_string(t), DomainObj(WLZ_2D_POLYGON, dom));
+  }
+  dom.b = SampleBoundList();
+  add("boundlist", DomainObj(WLZ_BOUNDLIST, dom));
+  dom.hist = Histogram(WLZ_HISTOGRAMDOMAIN_INT, {3, -1, 0, 7});
+  add("histogram_int", DomainObj(WLZ_HISTOGRAM, dom));
+  dom.hist = Histogram(WLZ_HISTOGRAMDOMAIN_FLOAT, {0.5, 1e10, -3});
+  add("histogram_float", DomainObj(WLZ_HISTOGRAM, dom));
+  dom.r = Rectangle(WLZ_RECTANGLE_DOMAIN_INT, 0.5f);
+  add("rectangle_int", DomainObj(WLZ_RECTANGLE, dom));
+  dom.r = Rectangle(WLZ_RECTANGLE_DOMAIN_FLOAT, -1.25f);
+  add("rectangle_float", DomainObj(WLZ_RECTANGLE, dom));
+  dom.poly = Polygon(WLZ_POLYGON_INT, {{0, 0}});
+  add("compound", Compound(WLZ_COMPOUND_ARR_2, (WlzObjectType)0,
+                           {MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1), nullptr,
+                            DomainObj(WLZ_2D_POLYGON, dom),
+                            Compound(WLZ_COMPOUND_ARR_1, WLZ_EMPTY_OBJ,
+                                     {WlzObjNew(WLZ_EMPTY_OBJ, WlzDomain{}, WlzValues{}, nullptr,
+                                                nullptr, nullptr)})},
+                           MakePropertyList()));
+  add("warp", reinterpret_cast<WlzObject *>(Warp(3, 2)));
+  add("match", reinterpret_cast<WlzObject *>(Match(2)));
+  add("warp3d", Warp3D(3, 3, MakePropertyList()));
+  dom.mt = Mesh(3, 1);
+  add("mesh", DomainObj(WLZ_MESH_TRANS, dom));
+  // Plane domains of the other plane kinds, without values.
+  const int planeTypes[] = {WLZ_PLANEDOMAIN_POLYGON, WLZ_PLANEDOMAIN_BOUNDLIST,
+                            WLZ_PLANEDOMAIN_HISTOGRAM, WLZ_PLANEDOMAIN_WARP};
+  for(int pt : planeTypes)
+  {
+    WlzDomain pd;
+    pd.p = WlzPlaneDomainNew((WlzPlaneDomainType)pt, 0, 2, 0, 4, 0, 4, nullptr);
+    pd.p->voxelSize[0] = pd.p->voxelSize[1] = pd.p->voxelSize[2] = 1.0f;
+    for(int p = 0; p < 3; p += 2)
+    {
+      WlzDomain pl;
+      switch(pt)
+      {
+        case WLZ_PLANEDOMAIN_POLYGON: pl.poly = Polygon(WLZ_POLYGON_DOUBLE, {{p, 1}, {2, p}}); break;
+        case WLZ_PLANEDOMAIN_BOUNDLIST: pl.b = SampleBoundList(); break;
+        case WLZ_PLANEDOMAIN_HISTOGRAM: pl.hist = Histogram(WLZ_HISTOGRAMDOMAIN_INT, {1.0 * p, 2}); break;
+        default: pl.wt = Warp(2 + p, 1); break;
+      }
+      pd.p->domains[p] = WlzAssignDomain(pl, nullptr);
+    }
+    add("planes_" + std::to_string(pt), WlzObjNew(WLZ_3D_DOMAINOBJ, pd, vals, nullptr, nullptr, nullptr));
+  }
+  add("contour_2d", ContourObj(WLZ_GMMOD_2D, SquareEdges(1.5)));
+  add("contour_2i", ContourObj(WLZ_GMMOD_2I, SquareEdges(3)));
+  add("contour_3d", ContourObj(WLZ_GMMOD_3D, TetraFaces()));
+  add("contour_3n", ContourObj(WLZ_GMMOD_3N, {{{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 1}}}));
   return v;
 }
 
