@@ -39,6 +39,15 @@ struct B
     for(int s = 0; s < 64; s += 8) u8(static_cast<int>((u >> s) & 0xff));
     return *this;
   }
+  // The file float: the IEEE single with its exponent raised by 2 and its
+  // halves exchanged.
+  B &f32v(float f)
+  {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    u += 0x01000000u;
+    return i32(static_cast<int32_t>((u << 16) | (u >> 16)));
+  }
   B &raw(const Bytes &o) { b.insert(b.end(), o.begin(), o.end()); return *this; }
   B &str(const std::string &s)
   {
