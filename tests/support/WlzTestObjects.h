@@ -619,7 +619,7 @@ inline WlzWarpTrans *Warp(int nNodes, int nElements)
   {
     w->nodes[i].vtX = 2 * i + 1;
     w->nodes[i].vtY = 2 * i + 2;
-    w->displacements[i].vtX = -0.5 * i;
+    w->displacements[i].vtX = 1.0 - 0.5 * i;
     w->displacements[i].vtY = 0.25 * i;
   }
   for(int i = 0; i < nElements; ++i)
