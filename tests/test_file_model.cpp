@@ -1,0 +1,208 @@
+// Geometric-model records and contour objects: the writer's dense vertex
+// numbering, the reader's rebuilding through the model construction, the
+// hash size taken from the checked vertex count, and hostile records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "WlzFileTestUtil.h"
+#include "WlzTestObjects.h"
+
+using wlzt::B;
+using wlzt::Bytes;
+using wlzt::ReadStream;
+using wlzt::WriteStream;
+
+namespace {
+
+wlzt::Obj Read(const Bytes &b, WlzErrorNum *err, long *used = nullptr)
+{
+  return wlzt::Obj(wlzt::ReadBytes(b, err, used));
+}
+
+WlzGMModel *ModelOf(const wlzt::Obj &o) { return o->domain.ctr->model; }
+
+// Edges as unordered pairs of vertex numbers.
+std::set<std::pair<int, int>> EdgeSet(const std::vector<int> &numbers)
+{
+  std::set<std::pair<int, int>> s;
+  for(size_t i = 0; i + 1 < numbers.size(); i += 2)
+    s.insert({std::min(numbers[i], numbers[i + 1]), std::max(numbers[i], numbers[i + 1])});
+  return s;
+}
+
+std::vector<int> Ints(const Bytes &b, size_t from, size_t n)
+{
+  std::vector<int> v;
+  for(size_t i = 0; i < n; ++i)
+  {
+    uint32_t u = 0;
+    for(int k = 3; k >= 0; --k) u = (u << 8) | b[from + 4 * i + k];
+    v.push_back(static_cast<int>(u));
+  }
+  return v;
+}
+
+TEST(FileModel, SquareLayout)
+{
+  wlzt::Obj obj(wlzt::ContourObj(WLZ_GMMOD_2D, wlzt::SquareEdges(1.0)));
+  WlzErrorNum err;
+  Bytes b = wlzt::WriteBytes(obj.get(), &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  Bytes head = B().u8(15).u8(15).u8(2).u8(0).i32(4).i32(4)
+                   .f64(0).f64(0).f64(0).f64(1).f64(1).f64(1).f64(1).f64(0).b;
+  ASSERT_EQ(b.size(), head.size() + 4 * 8);
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + head.size()), head) << "the vertices in vector order";
+  std::set<std::pair<int, int>> loop = {{0, 1}, {1, 2}, {2, 3}, {0, 3}};
+  EXPECT_EQ(EdgeSet(Ints(b, head.size(), 8)), loop);
+  long used;
+  wlzt::Obj r = Read(b, &err, &used);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_EQ(used, static_cast<long>(b.size()));
+  EXPECT_EQ(ModelOf(r)->vertexRes.liveCount, 4);
+  EXPECT_EQ(ModelOf(r)->edgeRes.liveCount, 4);
+  EXPECT_EQ(wlzt::DiffObj(obj.get(), r.get()), "");
+  // Written again, the same simplices in as many bytes.
+  Bytes again = wlzt::WriteBytes(r.get(), &err);
+  EXPECT_EQ(again.size(), b.size());
+  EXPECT_EQ(EdgeSet(Ints(again, head.size(), 8)), loop);
+}
+
+// Triangles come back with their corners in a cyclic rotation of the
+// file's order, so each face keeps its side.
+TEST(FileModel, TrianglesKeepTheirTurn)
+{
+  for(WlzGMModelType t : {WLZ_GMMOD_3I, WLZ_GMMOD_3D})
+  {
+    wlzt::Obj obj(wlzt::ContourObj(t, wlzt::TetraFaces()));
+    WlzErrorNum err;
+    wlzt::Obj r = Read(wlzt::WriteBytes(obj.get()), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    EXPECT_EQ(ModelOf(r)->faceRes.liveCount, 4);
+    EXPECT_EQ(wlzt::ModelSimplices(ModelOf(obj)), wlzt::ModelSimplices(ModelOf(r)));
+  }
+  // An integer vertex is written as three i32, x first.
+  wlzt::Obj one(wlzt::ContourObj(WLZ_GMMOD_3I, {{{1, 2, 3}, {4, 2, 3}, {1, 6, 3}}}));
+  Bytes b = wlzt::WriteBytes(one.get());
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + 24), B().u8(15).u8(15).u8(3).u8(0).i32(3).i32(1).i32(1).i32(2).i32(3).b);
+  // Normals come back with their triangle.
+  wlzt::Obj n(wlzt::ContourObj(WLZ_GMMOD_3N, {{{0, 0, 0, 0.5, 0, 1}, {1, 0, 0, 0, 0.25, 1},
+                                               {0, 1, 0, 0, 0, -1}}}));
+  WlzErrorNum err;
+  wlzt::Obj rn = Read(wlzt::WriteBytes(n.get()), &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_EQ(wlzt::DiffObj(n.get(), rn.get()), "");
+}
+
+// A vertex deleted from the model leaves no gap in the numbers written.
+TEST(FileModel, DeletedElementsAreSkipped)
+{
+  wlzt::Obj obj(wlzt::ContourObj(WLZ_GMMOD_2D, {{{0, 0}, {0, 5}}, {{9, 9}, {9, 7}}}));
+  WlzGMModel *m = ModelOf(obj);
+  // Delete the first shell's edge and its two vertices by hand, as the
+  // model's deleters do: complemented indices, live counts down.
+  WlzGMShellUnlink(WlzGMVertexGetShell(static_cast<WlzGMVertex *>(AlcVectorItemAt(m->vertexRes.vector, 0))));
+  for(int s = 0; s < 2; ++s)
+  {
+    WlzGMCore *v = static_cast<WlzGMCore *>(AlcVectorItemAt(m->vertexRes.vector, s));
+    v->idx = ~v->idx;
+  }
+  WlzGMCore *e = static_cast<WlzGMCore *>(AlcVectorItemAt(m->edgeRes.vector, 0));
+  e->idx = ~e->idx;
+  m->vertexRes.liveCount -= 2;
+  m->edgeRes.liveCount -= 1;
+  Bytes b = wlzt::WriteBytes(obj.get());
+  Bytes expect = B().u8(15).u8(15).u8(2).u8(0).i32(2).i32(1).f64(9).f64(9).f64(9).f64(7).b;
+  ASSERT_EQ(b.size(), expect.size() + 8);
+  EXPECT_EQ(Bytes(b.begin(), b.begin() + expect.size()), expect);
+  EXPECT_EQ(EdgeSet(Ints(b, expect.size(), 2)), (std::set<std::pair<int, int>>{{0, 1}}));
+}
+
+TEST(FileModel, HashSizeFollowsTheVertexCount)
+{
+  for(int n : {10, 2000})
+  {
+    B b;
+    b.u8(15).u8(15).u8(2).u8(0).i32(n).i32(n - 1);
+    for(int i = 0; i < n; ++i) b.f64(0).f64(i);
+    for(int i = 0; i + 1 < n; ++i) b.i32(i).i32(i + 1);
+    WlzErrorNum err;
+    wlzt::Obj r = Read(b.b, &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    EXPECT_EQ(ModelOf(r)->vertexHashSize, n < 1024 ? 1024 : n);
+    EXPECT_EQ(ModelOf(r)->vertexRes.liveCount, n);
+  }
+}
+
+TEST(FileModel, HostileRecords)
+{
+  auto head = [](int type, int nV, int nS) { return B().u8(15).u8(15).u8(type).u8(0).i32(nV).i32(nS); };
+  // No vertices: no model, no error, and nothing after the counts is read.
+  long used;
+  WlzErrorNum err;
+  wlzt::Obj none = Read(head(2, 0, 5).u8(9).u8(9).b, &err, &used);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(ModelOf(none), nullptr);
+  EXPECT_EQ(used, 12);
+  Bytes twoVertices = B().f64(0).f64(0).f64(0).f64(1).b;
+  struct Case { const char *what; Bytes b; WlzErrorNum err; } cases[] = {
+      {"contour byte 0", B().u8(15).u8(0).b, WLZ_ERR_EOO},
+      {"contour byte 14", B().u8(15).u8(14).b, WLZ_ERR_DOMAIN_TYPE},
+      {"model type 7", B().u8(15).u8(15).u8(7).b, WLZ_ERR_DOMAIN_TYPE},
+      {"model type 0", B().u8(15).u8(15).u8(0).b, WLZ_ERR_READ_INCOMPLETE},
+      {"negative vertices", head(2, -1, 0).b, WLZ_ERR_READ_INCOMPLETE},
+      {"negative simplices", head(2, 2, -1).raw(twoVertices).b, WLZ_ERR_READ_INCOMPLETE},
+      {"more vertices than bytes", head(4, 1 << 30, 1).raw(Bytes(100, 0)).b, WLZ_ERR_READ_INCOMPLETE},
+      {"more simplices than bytes", head(2, 2, 1 << 29).raw(twoVertices).i32(0).i32(1).b,
+       WLZ_ERR_READ_INCOMPLETE},
+      {"vertex number nVertices", head(2, 2, 1).raw(twoVertices).i32(0).i32(2).b, WLZ_ERR_GMELM_DATA},
+      {"vertex number -1", head(2, 2, 1).raw(twoVertices).i32(-1).i32(1).b, WLZ_ERR_GMELM_DATA},
+      {"a triangle corner outside", head(4, 3, 1).raw(Bytes(72, 0)).i32(0).i32(1).i32(3).b,
+       WLZ_ERR_GMELM_DATA},
+      {"a position that is no number",
+       head(2, 2, 1).f64(0).f64(NAN).f64(0).f64(1).i32(0).i32(1).b, WLZ_ERR_PARAM_DATA},
+      {"an infinite 3D position",
+       head(4, 3, 1).f64(INFINITY).f64(0).f64(0).f64(1).f64(0).f64(0).f64(0).f64(1).f64(0)
+           .i32(0).i32(1).i32(2).b,
+       WLZ_ERR_PARAM_DATA},
+      {"cut in the simplices", head(2, 2, 2).raw(twoVertices).i32(0).i32(1).i32(1).b,
+       WLZ_ERR_READ_INCOMPLETE},
+  };
+  for(const Case &c : cases)
+  {
+    EXPECT_EQ(Read(c.b, &err), nullptr) << c.what;
+    EXPECT_EQ(err, c.err) << c.what;
+  }
+}
+
+TEST(FileModel, WriteErrors)
+{
+  WlzContour *ctr = WlzContourNew(nullptr);
+  WlzDomain dom;
+  dom.ctr = ctr;
+  wlzt::Obj obj(wlzt::DomainObj(WLZ_CONTOUR, dom));
+  WlzErrorNum err;
+  EXPECT_EQ(wlzt::WriteBytes(obj.get(), &err), (Bytes{15, 15}));
+  EXPECT_EQ(err, WLZ_ERR_DOMAIN_NULL) << "a contour without a model";
+  ctr->type = 16;
+  EXPECT_EQ(wlzt::WriteBytes(obj.get(), &err), Bytes{15});
+  EXPECT_EQ(err, WLZ_ERR_DOMAIN_TYPE);
+  ctr->type = WLZ_CONTOUR;
+  WlzDomain none;
+  none.core = nullptr;
+  wlzt::Obj empty(wlzt::DomainObj(WLZ_CONTOUR, none));
+  EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{15});
+  EXPECT_EQ(err, WLZ_ERR_DOMAIN_NULL);
+  // Every failed write after the type byte is reported.
+  wlzt::Obj sq(wlzt::ContourObj(WLZ_GMMOD_2N, {{{0, 0, 1, 0}, {0, 1, 0, 1}}}));
+  size_t full = wlzt::WriteBytes(sq.get()).size();
+  for(size_t lim = 1; lim < full; ++lim)
+  {
+    WriteStream w(lim);
+    EXPECT_EQ(WlzWriteObj(w.fp, sq.get()), WLZ_ERR_WRITE_INCOMPLETE) << lim;
+  }
+}
+
+}  // namespace
