@@ -19,6 +19,7 @@
 #include <malloc.h>
 #endif
 
+#include "BenchSupport.h"
 #include "WlzFile.h"
 #include "../tests/support/WlzFileTestUtil.h"
 
@@ -31,22 +32,6 @@ double Now()
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-std::string TempPath(const char *tag)
-{
-  const char *dir = getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/bench_objfile_" + tag + "_XXXXXX";
-  std::vector<char> buf(path.begin(), path.end());
-  buf.push_back('\0');
-  int fd = mkstemp(buf.data());
-  if(fd < 0)
-  {
-    perror("mkstemp");
-    exit(1);
-  }
-  close(fd);
-  return std::string(buf.data());
 }
 
 // Flushes a file's pages to the disk, so that later reads are not timed
@@ -147,7 +132,7 @@ int main()
     return 1;
   }
 
-  std::string wlzPath = TempPath("wlz"), rawPath = TempPath("raw");
+  std::string wlzPath = TempPath("bench_objfile_wlz"), rawPath = TempPath("bench_objfile_raw");
   double wlzWrite = 1e30, rawWrite = 1e30, wlzRead = 1e30, rawRead = 1e30,
          sameRead = 1e30;
   int status = 0;

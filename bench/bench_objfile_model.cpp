@@ -20,22 +20,6 @@ namespace {
 
 const int kRounds = 3;
 
-std::string TempPath()
-{
-  const char *dir = getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/bench_objfile_model_XXXXXX";
-  std::vector<char> buf(path.begin(), path.end());
-  buf.push_back('\0');
-  int fd = mkstemp(buf.data());
-  if(fd < 0)
-  {
-    perror("mkstemp");
-    exit(1);
-  }
-  close(fd);
-  return std::string(buf.data());
-}
-
 // The triangles of a side x side grid of quads, two per quad, all turning
 // the same way, as corner positions.
 std::vector<WlzDVertex3> GridTriangles(int side)
@@ -98,7 +82,7 @@ int main(int argc, char **argv)
   if(side < 1) side = 708;
   std::vector<WlzDVertex3> tri = GridTriangles(side);
   size_t nVertices = static_cast<size_t>(side + 1) * (side + 1);
-  std::string path = TempPath();
+  std::string path = TempPath("bench_objfile_model");
   double build = 1e30, write = 1e30, read = 1e30;
   long bytes = 0;
   int faces = 0;

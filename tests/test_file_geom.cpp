@@ -14,6 +14,8 @@ using wlzt::WriteStream;
 
 namespace {
 
+using wlzt::ReadOwned;
+
 WlzObject *PolygonObj(WlzPolygonDomain *poly)
 {
   WlzDomain dom;
@@ -28,12 +30,6 @@ WlzObject *BoundObj(WlzBoundList *b)
   return wlzt::DomainObj(WLZ_BOUNDLIST, dom);
 }
 
-// Reads bytes as an object; the error and the bytes used through the
-// arguments.
-wlzt::Obj Read(const Bytes &b, WlzErrorNum *err, long *used = nullptr)
-{
-  return wlzt::Obj(wlzt::ReadBytes(b, err, used));
-}
 
 TEST(FileGeom, DoublePolygonLayout)
 {
@@ -42,7 +38,7 @@ TEST(FileGeom, DoublePolygonLayout)
   Bytes b = wlzt::WriteBytes(obj.get(), &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(b, B().u8(10).u8(3).i32(2).f64(1.5).f64(2.5).f64(3.0).f64(-4.0).b);
-  wlzt::Obj r = Read(b, &err);
+  wlzt::Obj r = ReadOwned(b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(wlzt::DiffObj(obj.get(), r.get()), "");
   // Float vertices are file floats, y first.
@@ -99,7 +95,7 @@ TEST(FileGeom, BoundListLayout)
                      .b;
   EXPECT_EQ(b, expect);
   long used;
-  wlzt::Obj r = Read(b, &err, &used);
+  wlzt::Obj r = ReadOwned(b, &err, &used);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(used, static_cast<long>(b.size()));
   EXPECT_EQ(wlzt::DiffObj(obj.get(), r.get()), "");
@@ -145,7 +141,7 @@ TEST(FileGeom, MillionSiblings)
   b.u8(0);
   for(int i = n - 1; i >= 0; --i) b.u8(0).i32(i).u8(0);
   WlzErrorNum err;
-  wlzt::Obj obj = Read(b.b, &err);
+  wlzt::Obj obj = ReadOwned(b.b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   int count = 0;
   for(WlzBoundList *node = obj->domain.b; node; node = node->next, ++count)
@@ -171,11 +167,11 @@ Bytes DownChain(int downs)
 TEST(FileGeom, DownLevelsShareTheNestingLimit)
 {
   WlzErrorNum err;
-  wlzt::Obj deepest = Read(DownChain(32), &err);
+  wlzt::Obj deepest = ReadOwned(DownChain(32), &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(wlzt::WriteBytes(deepest.get(), &err), DownChain(32));
   EXPECT_EQ(err, WLZ_ERR_NONE);
-  wlzt::Obj tooDeep = Read(DownChain(33), &err);
+  wlzt::Obj tooDeep = ReadOwned(DownChain(33), &err);
   EXPECT_EQ(err, WLZ_ERR_DOMAIN_DATA);
   EXPECT_EQ(tooDeep, nullptr);
   // The writer refuses what the reader would.
@@ -247,11 +243,11 @@ TEST(FileGeom, Histograms)
 TEST(FileGeom, Rectangles)
 {
   WlzErrorNum err;
-  Read(B().u8(20).u8(3).b, &err);
+  ReadOwned(B().u8(20).u8(3).b, &err);
   EXPECT_EQ(err, WLZ_ERR_OBJECT_TYPE);
-  Read(B().u8(20).u8(0).b, &err);
+  ReadOwned(B().u8(20).u8(0).b, &err);
   EXPECT_EQ(err, WLZ_ERR_EOO);
-  Read(B().u8(20).u8(1).i32(1).i32(2).b, &err);
+  ReadOwned(B().u8(20).u8(1).i32(1).i32(2).b, &err);
   EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE);
   WlzDomain dom;
   dom.r = wlzt::Rectangle(WLZ_RECTANGLE_DOMAIN_INT, 0.5f);
@@ -285,7 +281,7 @@ TEST(FileGeom, ConvexHullsAreWrittenOnly)
   EXPECT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(b, B().u8(12).u8(1).i32(1).i32(1).i32(2).u8(5).i32(1).i32(2).i32(3).i32(4)
                    .i32(1).i32(2).i32(3).i32(4).f64(0.5).i32(6).i32(7).i32(8).i32(9).b);
-  EXPECT_EQ(Read(b, &err), nullptr);
+  EXPECT_EQ(ReadOwned(b, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_OBJECT_TYPE);
 }
 
@@ -293,9 +289,9 @@ TEST(FileGeom, CompoundArrays)
 {
   WlzErrorNum err;
   // No compound for type 80 with member type 0; type 81 reads.
-  EXPECT_EQ(Read(B().u8(80).u8(0).b, &err), nullptr);
+  EXPECT_EQ(ReadOwned(B().u8(80).u8(0).b, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_EOO);
-  wlzt::Obj mixed = Read(B().u8(81).u8(0).i32(1).u8(127).u8(0).b, &err);
+  wlzt::Obj mixed = ReadOwned(B().u8(81).u8(0).i32(1).u8(127).u8(0).b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(reinterpret_cast<WlzCompoundArray *>(mixed.get())->objects[0]->type, WLZ_EMPTY_OBJ);
   // Members (object, absent, object): a 0 between the two records.
@@ -303,7 +299,7 @@ TEST(FileGeom, CompoundArrays)
                                {WlzEmptyObjNew(nullptr), nullptr, WlzEmptyObjNew(nullptr)}));
   Bytes b = wlzt::WriteBytes(obj.get(), &err);
   EXPECT_EQ(b, B().u8(80).u8(127).i32(3).u8(127).u8(0).u8(127).u8(0).b);
-  wlzt::Obj r = Read(b, &err);
+  wlzt::Obj r = ReadOwned(b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(wlzt::DiffObj(obj.get(), r.get()), "");
   EXPECT_EQ(reinterpret_cast<WlzCompoundArray *>(r.get())->objects[1], nullptr);
@@ -321,7 +317,7 @@ TEST(FileGeom, CompoundArrays)
   };
   for(const Case &c : cases)
   {
-    EXPECT_EQ(Read(c.b, &err), nullptr) << c.what;
+    EXPECT_EQ(ReadOwned(c.b, &err), nullptr) << c.what;
     EXPECT_EQ(err, c.err) << c.what;
   }
 }
@@ -338,10 +334,10 @@ TEST(FileGeom, NestedCompoundsShareTheNestingLimit)
     return b.b;
   };
   WlzErrorNum err;
-  wlzt::Obj ok = Read(nested(32), &err);
+  wlzt::Obj ok = ReadOwned(nested(32), &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(wlzt::WriteBytes(ok.get(), &err), nested(32));
-  EXPECT_EQ(Read(nested(33), &err), nullptr);
+  EXPECT_EQ(ReadOwned(nested(33), &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
   wlzt::Obj deeper(wlzt::Compound(WLZ_COMPOUND_ARR_2, (WlzObjectType)0, {WlzAssignObject(ok.get(), nullptr)}));
   wlzt::WriteBytes(deeper.get(), &err);
@@ -358,11 +354,8 @@ TEST(FileGeom, GeometricPlanes)
   p->domains[0] = WlzAssignDomain(d, nullptr);
   d.poly = wlzt::Polygon(WLZ_POLYGON_DOUBLE, {{0.5, 0.25}, {1, 2}});
   p->domains[2] = WlzAssignDomain(d, nullptr);
-  WriteStream w;
-  ASSERT_EQ(WlzWritePlaneDomain(w.fp, p), WLZ_ERR_NONE);
-  ReadStream r(w.data);
   WlzErrorNum err;
-  WlzPlaneDomain *q = WlzReadPlaneDomain(r.fp, &err);
+  WlzPlaneDomain *q = wlzt::PlaneDomainRoundTrip(p, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(wlzt::DiffPlaneDomains(p, q, nullptr, nullptr), "");
   EXPECT_EQ(q->domains[1].core, nullptr);

@@ -16,10 +16,8 @@ using wlzt::WriteStream;
 
 namespace {
 
-wlzt::Obj Read(const Bytes &b, WlzErrorNum *err, long *used = nullptr)
-{
-  return wlzt::Obj(wlzt::ReadBytes(b, err, used));
-}
+using wlzt::ReadOwned;
+
 
 WlzGMModel *ModelOf(const wlzt::Obj &o) { return o->domain.ctr->model; }
 
@@ -57,7 +55,7 @@ TEST(FileModel, SquareLayout)
   std::set<std::pair<int, int>> loop = {{0, 1}, {1, 2}, {2, 3}, {0, 3}};
   EXPECT_EQ(EdgeSet(Ints(b, head.size(), 8)), loop);
   long used;
-  wlzt::Obj r = Read(b, &err, &used);
+  wlzt::Obj r = ReadOwned(b, &err, &used);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(used, static_cast<long>(b.size()));
   EXPECT_EQ(ModelOf(r)->vertexRes.liveCount, 4);
@@ -77,7 +75,7 @@ TEST(FileModel, TrianglesKeepTheirTurn)
   {
     wlzt::Obj obj(wlzt::ContourObj(t, wlzt::TetraFaces()));
     WlzErrorNum err;
-    wlzt::Obj r = Read(wlzt::WriteBytes(obj.get()), &err);
+    wlzt::Obj r = ReadOwned(wlzt::WriteBytes(obj.get()), &err);
     ASSERT_EQ(err, WLZ_ERR_NONE);
     EXPECT_EQ(ModelOf(r)->faceRes.liveCount, 4);
     EXPECT_EQ(wlzt::ModelSimplices(ModelOf(obj)), wlzt::ModelSimplices(ModelOf(r)));
@@ -90,7 +88,7 @@ TEST(FileModel, TrianglesKeepTheirTurn)
   wlzt::Obj n(wlzt::ContourObj(WLZ_GMMOD_3N, {{{0, 0, 0, 0.5, 0, 1}, {1, 0, 0, 0, 0.25, 1},
                                                {0, 1, 0, 0, 0, -1}}}));
   WlzErrorNum err;
-  wlzt::Obj rn = Read(wlzt::WriteBytes(n.get()), &err);
+  wlzt::Obj rn = ReadOwned(wlzt::WriteBytes(n.get()), &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(wlzt::DiffObj(n.get(), rn.get()), "");
 }
@@ -128,7 +126,7 @@ TEST(FileModel, HashSizeFollowsTheVertexCount)
     for(int i = 0; i < n; ++i) b.f64(0).f64(i);
     for(int i = 0; i + 1 < n; ++i) b.i32(i).i32(i + 1);
     WlzErrorNum err;
-    wlzt::Obj r = Read(b.b, &err);
+    wlzt::Obj r = ReadOwned(b.b, &err);
     ASSERT_EQ(err, WLZ_ERR_NONE);
     EXPECT_EQ(ModelOf(r)->vertexHashSize, n < 1024 ? 1024 : n);
     EXPECT_EQ(ModelOf(r)->vertexRes.liveCount, n);
@@ -141,7 +139,7 @@ TEST(FileModel, HostileRecords)
   // No vertices: no model, no error, and nothing after the counts is read.
   long used;
   WlzErrorNum err;
-  wlzt::Obj none = Read(head(2, 0, 5).u8(9).u8(9).b, &err, &used);
+  wlzt::Obj none = ReadOwned(head(2, 0, 5).u8(9).u8(9).b, &err, &used);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(ModelOf(none), nullptr);
@@ -172,7 +170,7 @@ TEST(FileModel, HostileRecords)
   };
   for(const Case &c : cases)
   {
-    EXPECT_EQ(Read(c.b, &err), nullptr) << c.what;
+    EXPECT_EQ(ReadOwned(c.b, &err), nullptr) << c.what;
     EXPECT_EQ(err, c.err) << c.what;
   }
 }

@@ -14,10 +14,8 @@ using wlzt::WriteStream;
 
 namespace {
 
-wlzt::Obj Read(const Bytes &b, WlzErrorNum *err, long *used = nullptr)
-{
-  return wlzt::Obj(wlzt::ReadBytes(b, err, used));
-}
+using wlzt::ReadOwned;
+
 
 WlzObject *AsObj(void *record) { return static_cast<WlzObject *>(record); }
 
@@ -41,7 +39,7 @@ TEST(FileWarp, WarpLayout)
   for(float f : e.u) expect.f32v(f);
   for(float f : e.a) expect.f32v(f);
   EXPECT_EQ(b, expect.b);
-  wlzt::Obj r = Read(b, &err);
+  wlzt::Obj r = ReadOwned(b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(wlzt::DiffObj(obj.get(), r.get()), "");
   WlzWarpTrans *rw = reinterpret_cast<WlzWarpTrans *>(r.get());
@@ -49,7 +47,7 @@ TEST(FileWarp, WarpLayout)
   EXPECT_EQ(rw->nodes[1].vtX, 3.0);
   // A double is stored in single precision.
   w->nodes[0].vtX = 0.1;
-  wlzt::Obj r2 = Read(wlzt::WriteBytes(obj.get()), &err);
+  wlzt::Obj r2 = ReadOwned(wlzt::WriteBytes(obj.get()), &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(reinterpret_cast<WlzWarpTrans *>(r2.get())->nodes[0].vtX, static_cast<double>(0.1f));
 }
@@ -76,7 +74,7 @@ TEST(FileWarp, WarpErrors)
   for(const Case &c : cases)
   {
     WlzErrorNum err;
-    EXPECT_EQ(Read(c.b, &err), nullptr) << c.what;
+    EXPECT_EQ(ReadOwned(c.b, &err), nullptr) << c.what;
     EXPECT_EQ(err, c.err) << c.what;
   }
   // An absent warp plane is an empty plane.
@@ -84,11 +82,8 @@ TEST(FileWarp, WarpErrors)
   WlzDomain d;
   d.wt = wlzt::Warp(3, 2);
   p->domains[1] = WlzAssignDomain(d, nullptr);
-  WriteStream w;
-  ASSERT_EQ(WlzWritePlaneDomain(w.fp, p), WLZ_ERR_NONE);
-  ReadStream r(w.data);
   WlzErrorNum err;
-  WlzPlaneDomain *q = WlzReadPlaneDomain(r.fp, &err);
+  WlzPlaneDomain *q = wlzt::PlaneDomainRoundTrip(p, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(q->domains[0].core, nullptr);
   EXPECT_EQ(wlzt::DiffWarps(p->domains[1].wt, q->domains[1].wt), "");
@@ -108,18 +103,18 @@ TEST(FileWarp, MatchPoints)
   WlzErrorNum err;
   Bytes b = wlzt::WriteBytes(obj.get(), &err);
   EXPECT_EQ(b, expect.b);
-  wlzt::Obj r = Read(b, &err);
+  wlzt::Obj r = ReadOwned(b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(wlzt::DiffObj(obj.get(), r.get()), "");
   // No points: the count alone, which cannot be read back.
   m->nPoints = 0;
   b = wlzt::WriteBytes(obj.get(), &err);
   EXPECT_EQ(b, B().u8(65).i32(0).b);
-  EXPECT_EQ(Read(b, &err), nullptr);
+  EXPECT_EQ(ReadOwned(b, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);
-  EXPECT_EQ(Read(B().u8(65).i32(-3).b, &err), nullptr);
+  EXPECT_EQ(ReadOwned(B().u8(65).i32(-3).b, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE);
-  EXPECT_EQ(Read(B().u8(65).i32(1 << 26).raw(Bytes(96, 0)).b, &err), nullptr);
+  EXPECT_EQ(ReadOwned(B().u8(65).i32(1 << 26).raw(Bytes(96, 0)).b, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE);
 }
 
@@ -144,7 +139,7 @@ TEST(FileWarp, Warp3DLayout)
   Bytes b = wlzt::WriteBytes(obj.get(), &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(b, expect.b);
-  wlzt::Obj r = Read(b, &err);
+  wlzt::Obj r = ReadOwned(b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(wlzt::DiffObj(obj.get(), r.get()), "");
   Wlz3DWarpTrans *rw = reinterpret_cast<Wlz3DWarpTrans *>(r.get());
@@ -154,13 +149,13 @@ TEST(FileWarp, Warp3DLayout)
   // A truncated second match record: nothing comes back (and nothing
   // leaks).
   size_t secondMatch = 1 + 12 + pd.data.size() + 4 + 96 + 10;
-  EXPECT_EQ(Read(Bytes(b.begin(), b.begin() + secondMatch), &err), nullptr);
+  EXPECT_EQ(ReadOwned(Bytes(b.begin(), b.begin() + secondMatch), &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE);
 
   // A plane of the plane domain that fails stops the read with its error.
   Bytes bad(b);
   bad[1 + 12 + 37 + 12] = 3;  // the first plane's interval-domain type
-  EXPECT_EQ(Read(bad, &err), nullptr);
+  EXPECT_EQ(ReadOwned(bad, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_PARAM_DATA);
 
   // An empty match slot is refused before anything after the type byte.
@@ -189,7 +184,7 @@ TEST(FileWarp, MeshTransforms)
   // Written inside a compound array, the member after it reads.
   wlzt::Obj cpd(wlzt::Compound(WLZ_COMPOUND_ARR_2, (WlzObjectType)0,
                                {WlzAssignObject(obj.get(), nullptr), WlzEmptyObjNew(nullptr)}));
-  wlzt::Obj r = Read(wlzt::WriteBytes(cpd.get()), &err);
+  wlzt::Obj r = ReadOwned(wlzt::WriteBytes(cpd.get()), &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(wlzt::DiffObj(cpd.get(), r.get()), "");
   struct Case { const char *what; Bytes b; WlzErrorNum err; } cases[] = {
@@ -206,7 +201,7 @@ TEST(FileWarp, MeshTransforms)
   };
   for(const Case &c : cases)
   {
-    EXPECT_EQ(Read(c.b, &err), nullptr) << c.what;
+    EXPECT_EQ(ReadOwned(c.b, &err), nullptr) << c.what;
     EXPECT_EQ(err, c.err) << c.what;
   }
   // No mesh transform: nothing after the type byte.

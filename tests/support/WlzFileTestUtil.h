@@ -124,6 +124,22 @@ inline WlzObject *ReadBytes(const Bytes &b, WlzErrorNum *err, long *used = nullp
   return obj;
 }
 
+// The same, owned.
+inline Obj ReadOwned(const Bytes &b, WlzErrorNum *err, long *used = nullptr)
+{
+  return Obj(ReadBytes(b, err, used));
+}
+
+// A plane domain written and read back; the reader's error through err.
+inline WlzPlaneDomain *PlaneDomainRoundTrip(WlzPlaneDomain *p, WlzErrorNum *err)
+{
+  WriteStream w;
+  *err = WlzWritePlaneDomain(w.fp, p);
+  if(*err != WLZ_ERR_NONE) return nullptr;
+  ReadStream r(w.data);
+  return WlzReadPlaneDomain(r.fp, err);
+}
+
 }  // namespace wlzt
 
 #endif  // WLZ_TEST_WLZFILETESTUTIL_H
