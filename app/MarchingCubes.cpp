@@ -158,12 +158,20 @@ void march_planes_in_order(int count, int threads, int ahead, Make make, Take ta
 }
 
 /* What one grid plane of cubes yields: its vertices in the order they first
- * appear, welded among themselves, and its faces over those local indices. */
+ * appear, welded among themselves, and its faces over those local indices;
+ * then where they go in the mesh. */
 struct PlaneCuts
 {
   std::vector<Vec4> points;
   std::vector<Vec4> normals;
   std::vector<int> faces;
+  std::vector<int> lower;  /* local indices of the points on the plane's lower grid plane */
+  VertexWeld upper;        /* local indices of the points on its upper grid plane */
+  std::vector<int> global; /* mesh index of each local vertex */
+  std::vector<unsigned char> fresh; /* 1 where the vertex is new to the mesh */
+  std::size_t first_face = 0;
+
+  PlaneCuts() : upper(16) {}
 };
 
 /* A worker's scratch, kept from plane to plane. */
@@ -171,10 +179,19 @@ struct PlaneScratch
 {
   VertexWeld weld;
   std::vector<float> lower, upper; /* corner values on grid planes i and i + 1 */
+  std::vector<unsigned char> side; /* per grid point: bit 0 lower, bit 1 upper at or below the threshold */
 };
 }  // namespace
 
-VertexWeld::VertexWeld() : slots_(1024, Slot{0, 0, 0, -1}), count_(0) {}
+VertexWeld::VertexWeld(std::size_t capacity) : count_(0)
+{
+  std::size_t c = 16;
+  while(c < capacity)
+  {
+    c *= 2;
+  }
+  slots_.assign(c, Slot{0, 0, 0, -1});
+}
 
 std::size_t VertexWeld::locate(std::uint32_t x, std::uint32_t y, std::uint32_t z) const
 {
@@ -475,16 +492,13 @@ void MarchingCubes::run(float resolution, float threshold_)
     };
 
     const int threads = std::max(1, std::min(thread_count(workers), n));
-    const int ahead = 2 * threads;
     std::vector<PlaneScratch> scratch(static_cast<std::size_t>(threads));
-    std::vector<PlaneCuts> cuts(static_cast<std::size_t>(std::max(ahead, threads)));
+    std::vector<PlaneCuts> cuts(static_cast<std::size_t>(n));
 
+    /* First the planes on their own, each welded within itself. */
     auto make = [&](int w, int gi) {
       PlaneScratch &s = scratch[static_cast<std::size_t>(w)];
-      PlaneCuts &out = cuts[static_cast<std::size_t>(gi) % cuts.size()];
-      out.points.clear();
-      out.normals.clear();
-      out.faces.clear();
+      PlaneCuts &out = cuts[static_cast<std::size_t>(gi)];
       s.weld.clear();
       layer(gi, s.lower);
       layer(gi + 1, s.upper);
@@ -507,12 +521,27 @@ void MarchingCubes::run(float resolution, float threshold_)
         out.faces.push_back(b);
         out.faces.push_back(c);
       };
+      s.side.resize(points * points);
+      for(std::size_t p = 0; p < points * points; ++p)
+      {
+        s.side[p] = static_cast<unsigned char>((lo[p] <= threshold ? 1 : 0) | (up[p] <= threshold ? 2 : 0));
+      }
+      const unsigned char *side = s.side.data();
       for(int gj = 0; gj < n; ++gj)
       {
         const std::size_t r0 = static_cast<std::size_t>(gj) * points, r1 = r0 + points;
         for(int gk = 0; gk < n; ++gk)
         {
           const std::size_t k = static_cast<std::size_t>(gk);
+          /* Most cubes lie wholly on one side: they are passed over on the
+           * sides of their corners alone. */
+          const unsigned a = side[r0 + k], b = side[r1 + k], c = side[r0 + k + 1], d = side[r1 + k + 1];
+          const unsigned config = (a & 3u) | ((b & 2u) << 1) | ((b & 1u) << 3) | ((c & 3u) << 4) | ((d & 2u) << 5) |
+                                  ((d & 1u) << 7);
+          if(config == 0u || config == 255u)
+          {
+            continue;
+          }
           /* Corners in the table's order: (x, y, z) offsets with x across
            * the planes, y across rows, z along a row. */
           const float v[8] = {lo[r0 + k], up[r0 + k], up[r1 + k], lo[r1 + k],
@@ -520,46 +549,94 @@ void MarchingCubes::run(float resolution, float threshold_)
           cube(gi, gj, gk, v, step, weld, face);
         }
       }
+      /* Equal positions have equal x, so a vertex can only be shared with
+       * the plane before or after, on the grid plane between them. */
+      const float lower = static_cast<float>(gi) * step, upper = static_cast<float>(gi + 1) * step;
+      for(std::size_t l = 0; l < out.points.size(); ++l)
+      {
+        if(out.points[l].x == lower)
+        {
+          out.lower.push_back(static_cast<int>(l));
+        }
+        else if(out.points[l].x == upper)
+        {
+          out.upper.find_or_add(out.points[l], static_cast<int>(l));
+        }
+      }
     };
 
-    /* Equal positions have equal x, so a vertex can only be shared with the
-     * plane before, on the grid plane between them: that plane's vertices
-     * are kept by position with their mesh indices. */
-    VertexWeld shared, next_shared;
-    std::vector<int> global;
+    /* Then, in order, the mesh index of every vertex: the one the plane
+     * before gave it, or the next free one, so that indices come out in the
+     * order a march cube by cube first meets the vertices. */
+    std::size_t next_vertex = mesh.vertices.size(), next_face = mesh.faces.size();
     auto take = [&](int gi) {
       progress(static_cast<float>(gi), static_cast<float>(n));
-      const PlaneCuts &in = cuts[static_cast<std::size_t>(gi) % cuts.size()];
-      const float lower = static_cast<float>(gi) * step, upper = static_cast<float>(gi + 1) * step;
-      global.resize(in.points.size());
-      next_shared.clear();
+      PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
+      in.global.assign(in.points.size(), -1);
+      in.fresh.assign(in.points.size(), 1);
+      if(gi > 0)
+      {
+        const PlaneCuts &before = cuts[static_cast<std::size_t>(gi) - 1];
+        for(const int l : in.lower)
+        {
+          const int b = before.upper.find(in.points[static_cast<std::size_t>(l)]);
+          if(b >= 0)
+          {
+            in.global[static_cast<std::size_t>(l)] = before.global[static_cast<std::size_t>(b)];
+            in.fresh[static_cast<std::size_t>(l)] = 0;
+          }
+        }
+        /* The plane before is needed no more than its indices. */
+        PlaneCuts &done = cuts[static_cast<std::size_t>(gi) - 1];
+        done.upper = VertexWeld(16);
+        std::vector<int>().swap(done.lower);
+      }
       for(std::size_t l = 0; l < in.points.size(); ++l)
       {
-        const Vec4 &p = in.points[l];
-        int g = p.x == lower ? shared.find(p) : -1;
-        if(g < 0)
+        if(in.fresh[l])
         {
-          g = static_cast<int>(mesh.vertices.size());
-          const Vec4 &nn = in.normals[l];
-          mesh.vertices.push_back(Vec4(p.x, p.y, p.z, static_cast<float>(g)));
-          mesh.normals.push_back(Vec4(nn.x, nn.y, nn.z, 1.0f));
-          mesh.colors.push_back(kColour);
+          in.global[l] = static_cast<int>(next_vertex++);
         }
-        if(p.x == upper)
+      }
+      in.first_face = next_face;
+      next_face += in.faces.size() / 3;
+    };
+    march_planes_in_order(n, threads, n, make, take);
+
+    /* Last, every plane writes its vertices and faces into their places. */
+    mesh.vertices.resize(next_vertex);
+    mesh.normals.resize(next_vertex);
+    mesh.colors.resize(next_vertex);
+    mesh.faces.resize(next_face);
+    auto fill = [&](int, int gi) {
+      PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
+      for(std::size_t l = 0; l < in.points.size(); ++l)
+      {
+        if(!in.fresh[l])
         {
-          next_shared.find_or_add(p, g);
+          continue;
         }
-        global[l] = g;
+        const std::size_t g = static_cast<std::size_t>(in.global[l]);
+        const Vec4 &p = in.points[l], &nn = in.normals[l];
+        mesh.vertices[g] = Vec4(p.x, p.y, p.z, static_cast<float>(g));
+        mesh.normals[g] = Vec4(nn.x, nn.y, nn.z, 1.0f);
+        mesh.colors[g] = kColour;
       }
       for(std::size_t f = 0; f + 2 < in.faces.size(); f += 3)
       {
-        append_face(mesh, global[static_cast<std::size_t>(in.faces[f])],
-                    global[static_cast<std::size_t>(in.faces[f + 1])],
-                    global[static_cast<std::size_t>(in.faces[f + 2])]);
+        Triangle &t = mesh.faces[in.first_face + f / 3];
+        for(int k = 0; k < 3; ++k)
+        {
+          t.idx[k] = in.global[static_cast<std::size_t>(in.faces[f + static_cast<std::size_t>(k)])];
+        }
       }
-      std::swap(shared, next_shared);
+      std::vector<Vec4>().swap(in.points);
+      std::vector<Vec4>().swap(in.normals);
+      std::vector<int>().swap(in.faces);
+      std::vector<int>().swap(in.global);
+      std::vector<unsigned char>().swap(in.fresh);
     };
-    march_planes_in_order(n, threads, ahead, make, take);
+    march_planes_in_order(n, threads, n, fill, [](int) {});
   }
 
   /* The arrays have their final sizes only now: link once. */

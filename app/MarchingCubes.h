@@ -24,7 +24,8 @@
 class VertexWeld
 {
 public:
-  VertexWeld();
+  /* Room for about capacity / 2 vertices before the table grows. */
+  explicit VertexWeld(std::size_t capacity = 1024);
 
   /* The index stored for p, or -1. */
   int find(const Vec4 &p) const;
