@@ -9,14 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <QDir>
 
+#include "QuietStdout.h"
 #include "VOLIO.h"
 #include "Volume.h"
 #include "WlzFile.h"
@@ -62,26 +61,6 @@ bool make_volume(const std::string &path, int x, int y, int z)
   WlzFreeObj(obj);
   return ok;
 }
-
-// Sends standard output (the converter's progress) to /dev/null meanwhile.
-struct Quiet
-{
-  int saved;
-  Quiet()
-  {
-    std::fflush(stdout);
-    saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~Quiet()
-  {
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-  }
-};
 
 struct Split { double load, write; };
 
