@@ -178,8 +178,9 @@ struct PlaneCuts
 struct PlaneScratch
 {
   VertexWeld weld;
-  std::vector<float> lower, upper; /* corner values on grid planes i and i + 1 */
+  std::vector<unsigned char> lower, upper; /* voxels under grid planes i and i + 1 */
   std::vector<unsigned char> side; /* per grid point: bit 0 lower, bit 1 upper at or below the threshold */
+  std::vector<unsigned char> row_any, row_all; /* the sides of a row, or-ed and and-ed */
 };
 }  // namespace
 
@@ -473,8 +474,8 @@ void MarchingCubes::run(float resolution, float threshold_)
     }
     const unsigned char *data = ok ? vol->data : nullptr;
     /* Grid plane gi, all gj (rows) and gk (columns) of it. */
-    auto layer = [&](int gi, std::vector<float> &out) {
-      out.assign(points * points, 0.0f);
+    auto layer = [&](int gi, std::vector<unsigned char> &out) {
+      out.assign(points * points, 0);
       if(!data)
       {
         return;
@@ -483,10 +484,10 @@ void MarchingCubes::run(float resolution, float threshold_)
       for(std::size_t gj = 0; gj < points; ++gj)
       {
         const std::size_t base = plane[gj] + c;
-        float *o = &out[gj * points];
+        unsigned char *o = &out[gj * points];
         for(std::size_t gk = 0; gk < points; ++gk)
         {
-          o[gk] = static_cast<float>(data[base + row[gk]]);
+          o[gk] = data[base + row[gk]];
         }
       }
     };
@@ -502,7 +503,7 @@ void MarchingCubes::run(float resolution, float threshold_)
       s.weld.clear();
       layer(gi, s.lower);
       layer(gi + 1, s.upper);
-      const float *lo = s.lower.data(), *up = s.upper.data();
+      const unsigned char *lo = s.lower.data(), *up = s.upper.data();
       auto weld = [&](const Vec4 &p) -> int {
         const int index = static_cast<int>(out.points.size());
         const int found = s.weld.find_or_add(p, index);
@@ -522,14 +523,32 @@ void MarchingCubes::run(float resolution, float threshold_)
         out.faces.push_back(c);
       };
       s.side.resize(points * points);
-      for(std::size_t p = 0; p < points * points; ++p)
+      s.row_any.resize(points);
+      s.row_all.resize(points);
+      for(std::size_t r = 0; r < points; ++r)
       {
-        s.side[p] = static_cast<unsigned char>((lo[p] <= threshold ? 1 : 0) | (up[p] <= threshold ? 2 : 0));
+        unsigned any = 0, all = 3;
+        for(std::size_t p = r * points; p < (r + 1) * points; ++p)
+        {
+          const unsigned char side = static_cast<unsigned char>((static_cast<float>(lo[p]) <= threshold ? 1 : 0) |
+                                                                (static_cast<float>(up[p]) <= threshold ? 2 : 0));
+          s.side[p] = side;
+          any |= side;
+          all &= side;
+        }
+        s.row_any[r] = static_cast<unsigned char>(any);
+        s.row_all[r] = static_cast<unsigned char>(all);
       }
       const unsigned char *side = s.side.data();
       for(int gj = 0; gj < n; ++gj)
       {
         const std::size_t r0 = static_cast<std::size_t>(gj) * points, r1 = r0 + points;
+        /* So are whole rows of cubes, mostly. */
+        const std::size_t u = static_cast<std::size_t>(gj);
+        if((s.row_any[u] | s.row_any[u + 1]) == 0 || (s.row_all[u] & s.row_all[u + 1]) == 3)
+        {
+          continue;
+        }
         for(int gk = 0; gk < n; ++gk)
         {
           const std::size_t k = static_cast<std::size_t>(gk);
@@ -544,8 +563,13 @@ void MarchingCubes::run(float resolution, float threshold_)
           }
           /* Corners in the table's order: (x, y, z) offsets with x across
            * the planes, y across rows, z along a row. */
-          const float v[8] = {lo[r0 + k], up[r0 + k], up[r1 + k], lo[r1 + k],
-                              lo[r0 + k + 1], up[r0 + k + 1], up[r1 + k + 1], lo[r1 + k + 1]};
+          const std::size_t at[8] = {r0 + k, r0 + k, r1 + k, r1 + k, r0 + k + 1, r0 + k + 1, r1 + k + 1, r1 + k + 1};
+          float v[8];
+          for(int q = 0; q < 8; ++q)
+          {
+            /* Corners 1, 2, 5, 6 lie on the upper grid plane. */
+            v[q] = static_cast<float>(((0x66 >> q) & 1) ? up[at[q]] : lo[at[q]]);
+          }
           cube(gi, gj, gk, v, step, weld, face);
         }
       }
