@@ -9,23 +9,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <QDir>
 
-#include "QuietStdout.h"
+#include "BenchSupport.h"
 #include "VOLIO.h"
 #include "Volume.h"
 #include "WlzFile.h"
 
 namespace {
-
-double now()
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Smooth structures with some grain, as a stained specimen shows.
 bool make_volume(const std::string &path, int x, int y, int z)

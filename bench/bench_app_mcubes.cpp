@@ -5,7 +5,6 @@
 // at the same threshold.  Best of 5 runs each, side by side in one run; the
 // child times only the call itself.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,15 +12,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "MarchingCubes.h"
-#include "QuietStdout.h"
 
 namespace {
-
-double now()
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 struct Timed
 {

@@ -1,11 +1,19 @@
-#ifndef BENCH_QUIET_STDOUT_H
-#define BENCH_QUIET_STDOUT_H
-// Sends standard output (the progress lines of what is timed) to /dev/null
-// for the life of the object.
+// Small helpers shared by the benchmark programs.
+#ifndef BENCH_SUPPORT_H
+#define BENCH_SUPPORT_H
+
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
+// Seconds on a steady clock.
+inline double now()
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Sends standard output (the code's progress lines) to /dev/null meanwhile.
 struct Quiet
 {
   int saved;
@@ -27,4 +35,4 @@ struct Quiet
   Quiet &operator=(const Quiet &) = delete;
 };
 
-#endif // BENCH_QUIET_STDOUT_H
+#endif // BENCH_SUPPORT_H
