@@ -77,79 +77,74 @@ int thread_count(int requested)
   return hw ? static_cast<int>(hw) : 1;
 }
 
-/* Grid planes marched on several threads and handed over in order: make(w, t)
- * runs on worker w for every t in [0, count), at most `ahead` planes beyond
- * the one being taken, and take(t) runs on the calling thread for t in
- * increasing order, so that whatever take appends or prints comes out as in
- * a one-thread run. */
+/* Grid planes marched on several threads and handed over in order:
+ * make(w, t) runs once for every t in [0, count), on the calling thread
+ * (w = 0) or on one of threads - 1 workers (w = 1 ...), and take(t) runs on
+ * the calling thread for t in increasing order, each as soon as make(t) is
+ * done, so that whatever take appends or prints comes out as in a one-thread
+ * run.  While the plane it is to take next is not ready, the calling thread
+ * makes planes itself. */
 template <class Make, class Take>
-void march_planes_in_order(int count, int threads, int ahead, Make make, Take take)
+void march_planes_in_order(int count, int threads, Make make, Take take)
 {
   threads = std::max(1, std::min(threads, count));
-  ahead = std::max(ahead, threads);
   std::mutex lock;
   std::condition_variable changed;
-  std::vector<unsigned char> ready(static_cast<std::size_t>(ahead), 0);
-  int next = 0, taken = 0;
-  auto worker = [&](int w) {
-    for(;;)
+  std::vector<unsigned char> ready(static_cast<std::size_t>(std::max(count, 0)), 0);
+  int next = 0;
+  auto claim = [&]() -> int {
+    std::lock_guard<std::mutex> g(lock);
+    return next < count ? next++ : -1;
+  };
+  auto build = [&](int w, int t) {
+    make(w, t);
     {
-      int t;
-      {
-        std::unique_lock<std::mutex> g(lock);
-        if(next >= count)
-        {
-          return;
-        }
-        t = next++;
-        changed.wait(g, [&]() { return t < taken + ahead; });
-      }
-      make(w, t);
-      {
-        std::lock_guard<std::mutex> g(lock);
-        ready[static_cast<std::size_t>(t % ahead)] = 1;
-      }
-      changed.notify_all();
+      std::lock_guard<std::mutex> g(lock);
+      ready[static_cast<std::size_t>(t)] = 1;
     }
+    changed.notify_all();
   };
   std::vector<std::thread> pool;
-  if(threads > 1)
+  for(int w = 1; w < threads; ++w)
   {
-    for(int w = 0; w < threads; ++w)
+    /* A thread the system refuses only means fewer hands. */
+    try
     {
-      /* A thread the system refuses only means fewer hands. */
-      try
-      {
-        pool.emplace_back(worker, w);
-      }
-      catch(const std::system_error &)
-      {
-        break;
-      }
+      pool.emplace_back([&, w]() {
+        for(int t = claim(); t >= 0; t = claim())
+        {
+          build(w, t);
+        }
+      });
     }
-  }
-  if(pool.empty())
-  {
-    for(int t = 0; t < count; ++t)
+    catch(const std::system_error &)
     {
-      make(0, t);
-      take(t);
+      break;
     }
-    return;
   }
   for(int t = 0; t < count; ++t)
   {
+    for(;;)
     {
-      std::unique_lock<std::mutex> g(lock);
-      changed.wait(g, [&]() { return ready[static_cast<std::size_t>(t % ahead)] != 0; });
+      {
+        std::unique_lock<std::mutex> g(lock);
+        if(ready[static_cast<std::size_t>(t)])
+        {
+          break;
+        }
+        if(next >= count)
+        {
+          changed.wait(g, [&]() { return ready[static_cast<std::size_t>(t)] != 0; });
+          break;
+        }
+      }
+      const int u = claim();
+      if(u >= 0)
+      {
+        build(0, u);
+      }
     }
     take(t);
-    {
-      std::lock_guard<std::mutex> g(lock);
-      ready[static_cast<std::size_t>(t % ahead)] = 0;
-      taken = t + 1;
-    }
-    changed.notify_all();
   }
   for(std::thread &th : pool)
   {
@@ -625,7 +620,7 @@ void MarchingCubes::run(float resolution, float threshold_)
       in.first_face = next_face;
       next_face += in.faces.size() / 3;
     };
-    march_planes_in_order(n, threads, n, make, take);
+    march_planes_in_order(n, threads, make, take);
 
     /* Last, every plane writes its vertices and faces into their places. */
     mesh.vertices.resize(next_vertex);
@@ -660,7 +655,7 @@ void MarchingCubes::run(float resolution, float threshold_)
       std::vector<int>().swap(in.global);
       std::vector<unsigned char>().swap(in.fresh);
     };
-    march_planes_in_order(n, threads, n, fill, [](int) {});
+    march_planes_in_order(n, threads, fill, [](int) {});
   }
 
   /* The arrays have their final sizes only now: link once. */
