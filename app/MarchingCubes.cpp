@@ -213,9 +213,9 @@ int VertexWeld::find_or_add(const Vec4 &p, int index)
 {
   const std::uint32_t x = key_bits(p.x), y = key_bits(p.y), z = key_bits(p.z);
   Slot &e = slots_[locate(x, y, z)];
-  if(e.index >= 0)
+  if(e.index >= 0 || index < 0)
   {
-    return e.index;
+    return e.index; /* a negative index would read as an empty slot: not stored */
   }
   e = Slot{x, y, z, index};
   if(++count_ * 2 > slots_.size())

@@ -29,8 +29,8 @@ public:
 
   /* The index stored for p, or -1. */
   int find(const Vec4 &p) const;
-  /* The index stored for p; when there is none, stores `index` for it and
-   * returns -1. */
+  /* The index stored for p; when there is none, stores `index` (0 or
+   * more) for it and returns -1. */
   int find_or_add(const Vec4 &p, int index);
   void clear();
   std::size_t size() const { return count_; }
