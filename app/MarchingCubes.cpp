@@ -173,7 +173,7 @@ struct PlaneCuts
 struct PlaneScratch
 {
   VertexWeld weld;
-  std::vector<unsigned char> lower, upper; /* voxels under grid planes i and i + 1 */
+  std::vector<unsigned char> grid; /* voxels under the grid planes of a slab */
   std::vector<unsigned char> side; /* per grid point: bit 0 lower, bit 1 upper at or below the threshold */
   std::vector<unsigned char> row_any, row_all; /* the sides of a row, or-ed and and-ed */
 };
@@ -468,21 +468,28 @@ void MarchingCubes::run(float resolution, float threshold_)
       }
     }
     const unsigned char *data = ok ? vol->data : nullptr;
-    /* Grid plane gi, all gj (rows) and gk (columns) of it. */
-    auto layer = [&](int gi, std::vector<unsigned char> &out) {
-      out.assign(points * points, 0);
+    /* Grid planes g0 to g0 + count - 1, each all gj (rows) by all gk
+     * (columns), one after the other.  A grid plane runs across the
+     * volume's columns, so the planes are gathered side by side: the few
+     * voxels next to each other in a row that they read come in one go. */
+    const std::size_t area = points * points;
+    auto layers = [&](int g0, int count, std::vector<unsigned char> &out) {
+      out.assign(static_cast<std::size_t>(count) * area, 0);
       if(!data)
       {
         return;
       }
-      const std::size_t c = col[static_cast<std::size_t>(gi)];
+      const std::size_t *c = &col[static_cast<std::size_t>(g0)];
       for(std::size_t gj = 0; gj < points; ++gj)
       {
-        const std::size_t base = plane[gj] + c;
-        unsigned char *o = &out[gj * points];
         for(std::size_t gk = 0; gk < points; ++gk)
         {
-          o[gk] = data[base + row[gk]];
+          const unsigned char *from = data + plane[gj] + row[gk];
+          unsigned char *to = &out[gj * points + gk];
+          for(int l = 0; l < count; ++l)
+          {
+            to[static_cast<std::size_t>(l) * area] = from[c[l]];
+          }
         }
       }
     };
@@ -491,14 +498,15 @@ void MarchingCubes::run(float resolution, float threshold_)
     std::vector<PlaneScratch> scratch(static_cast<std::size_t>(threads));
     std::vector<PlaneCuts> cuts(static_cast<std::size_t>(n));
 
-    /* First the planes on their own, each welded within itself. */
-    auto make = [&](int w, int gi) {
-      PlaneScratch &s = scratch[static_cast<std::size_t>(w)];
+    /* First the planes on their own, each welded within itself, in slabs
+     * of consecutive planes that share their grid planes' voxels. */
+    const int slab = static_cast<int>(std::max<std::size_t>(
+      1, std::min<std::size_t>({16, static_cast<std::size_t>(n) / (4 * static_cast<std::size_t>(threads)),
+                                (std::size_t(1) << 22) / area})));
+    const int slabs = (n + slab - 1) / slab;
+    auto march_plane = [&](PlaneScratch &s, int gi, const unsigned char *lo, const unsigned char *up) {
       PlaneCuts &out = cuts[static_cast<std::size_t>(gi)];
       s.weld.clear();
-      layer(gi, s.lower);
-      layer(gi + 1, s.upper);
-      const unsigned char *lo = s.lower.data(), *up = s.upper.data();
       auto weld = [&](const Vec4 &p) -> int {
         const int index = static_cast<int>(out.points.size());
         const int found = s.weld.find_or_add(p, index);
@@ -583,12 +591,23 @@ void MarchingCubes::run(float resolution, float threshold_)
         }
       }
     };
+    auto make = [&](int w, int t) {
+      PlaneScratch &s = scratch[static_cast<std::size_t>(w)];
+      const int g0 = t * slab, count = std::min(slab, n - g0);
+      layers(g0, count + 1, s.grid);
+      for(int l = 0; l < count; ++l)
+      {
+        march_plane(s, g0 + l, &s.grid[static_cast<std::size_t>(l) * area],
+                    &s.grid[static_cast<std::size_t>(l + 1) * area]);
+      }
+    };
 
     /* Then, in order, the mesh index of every vertex: the one the plane
      * before gave it, or the next free one, so that indices come out in the
      * order a march cube by cube first meets the vertices. */
-    std::size_t next_vertex = mesh.vertices.size(), next_face = mesh.faces.size();
-    auto take = [&](int gi) {
+    const std::size_t vertices_before = mesh.vertices.size(), faces_before = mesh.faces.size();
+    std::size_t next_vertex = vertices_before, next_face = faces_before;
+    auto join = [&](int gi) {
       progress(static_cast<float>(gi), static_cast<float>(n));
       PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
       in.global.assign(in.points.size(), -1);
@@ -620,7 +639,13 @@ void MarchingCubes::run(float resolution, float threshold_)
       in.first_face = next_face;
       next_face += in.faces.size() / 3;
     };
-    march_planes_in_order(n, threads, make, take);
+    auto take = [&](int t) {
+      for(int gi = t * slab; gi < std::min(n, (t + 1) * slab); ++gi)
+      {
+        join(gi);
+      }
+    };
+    march_planes_in_order(slabs, threads, make, take);
 
     /* Last, every plane writes its vertices and faces into their places. */
     mesh.vertices.resize(next_vertex);
@@ -655,7 +680,10 @@ void MarchingCubes::run(float resolution, float threshold_)
       std::vector<int>().swap(in.global);
       std::vector<unsigned char>().swap(in.fresh);
     };
-    march_planes_in_order(n, threads, fill, [](int) {});
+    /* Copying is quick: more threads pay only for a large mesh. */
+    const std::size_t copied = next_face - faces_before + next_vertex - vertices_before;
+    const int fill_threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), 1 + copied / 65536));
+    march_planes_in_order(n, fill_threads, fill, [](int) {});
   }
 
   /* The arrays have their final sizes only now: link once. */

@@ -2,7 +2,7 @@
 // 128 x 128 x 128 grid of cubes, extracted by MarchingCubes::run on one
 // thread and on every core, and by skimage.measure.marching_cubes in a
 // python3 child process on the very grid values run samples (129^3 points)
-// at the same threshold.  Best of 5 runs each, side by side in one run; the
+// at the same threshold.  Best of 10 runs each, side by side in one run; the
 // child times only the call itself.
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@ struct Timed
 Timed time_run(Volume &v, int workers, float threshold)
 {
   Timed t;
-  for(int r = 0; r < 5; ++r)
+  for(int r = 0; r < 10; ++r)
   {
     MarchingCubes mc;
     mc.vol = &v;
@@ -114,7 +114,7 @@ int main()
                 "from skimage.measure import marching_cubes\n"
                 "g = np.fromfile(sys.argv[1], dtype=np.uint8).reshape((%d, %d, %d)).astype(np.float32)\n"
                 "best = 1e30\n"
-                "for r in range(6):\n"
+                "for r in range(11):\n"
                 "    t0 = time.perf_counter()\n"
                 "    verts, faces, normals, values = marching_cubes(g, level=%.1f)\n"
                 "    if r: best = min(best, time.perf_counter() - t0)\n"
