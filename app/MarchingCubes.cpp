@@ -499,7 +499,9 @@ void MarchingCubes::run(float resolution, float threshold_)
     std::vector<PlaneCuts> cuts(static_cast<std::size_t>(n));
 
     /* First the planes on their own, each welded within itself, in slabs
-     * of consecutive planes that share their grid planes' voxels. */
+     * of consecutive planes that share their grid planes' voxels: up to 16
+     * planes, fewer where that leaves too few slabs to share out or would
+     * gather more than about 4 MB. */
     const int slab = static_cast<int>(std::max<std::size_t>(
       1, std::min<std::size_t>({16, static_cast<std::size_t>(n) / (4 * static_cast<std::size_t>(threads)),
                                 (std::size_t(1) << 22) / area})));
