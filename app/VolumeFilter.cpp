@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "GaussKernel.h"
@@ -78,43 +79,173 @@ std::vector<double> smoothing_weights(int size, double sigma, int r)
   return w;
 }
 
-typedef double Lanes __attribute__((vector_size(32)));
-
-/* acc[i] += wt[d] * buf[i - r + d] for d = 0 .. 2r and every i in [r, x - r),
- * d ascending for each i: several voxels at once, but each voxel's terms
- * are added in the same order as a plain loop would. */
-void accumulate_row(double *acc, const double *buf, const double *wt, int r, int x)
+/* Rows of one channel of the source, converted once to the type the sums
+ * are formed in and kept while a window of side x side rows (side planes,
+ * side rows each) slides along y: moving to the next output row converts
+ * one new row per plane instead of the whole window. */
+template <class T>
+class RowRing
 {
-  const int side = 2 * r + 1;
-  const int lanes = static_cast<int>(sizeof(Lanes) / sizeof(double));
-  int i = r;
-  for(; i + 2 * lanes <= x - r; i += 2 * lanes)
+public:
+  /* False when the memory cannot be had. */
+  bool reserve(int side, int x)
   {
-    Lanes a0, a1;
-    std::memcpy(&a0, acc + i, sizeof a0);
-    std::memcpy(&a1, acc + i + lanes, sizeof a1);
-    const double *p = buf + i - r;
-    for(int d = 0; d < side; ++d)
+    side_ = side;
+    x_ = static_cast<std::size_t>(x);
+    try
     {
-      Lanes v0, v1;
-      std::memcpy(&v0, p + d, sizeof v0);
-      std::memcpy(&v1, p + d + lanes, sizeof v1);
-      const double w = wt[d];
-      a0 += w * v0;
-      a1 += w * v1;
+      buf_.assign(static_cast<std::size_t>(side) * side * x_, T());
+      rows_.assign(static_cast<std::size_t>(side) * side, nullptr);
     }
-    std::memcpy(acc + i, &a0, sizeof a0);
-    std::memcpy(acc + i + lanes, &a1, sizeof a1);
+    catch(const std::bad_alloc &)
+    {
+      return false;
+    }
+    return true;
   }
-  for(; i < x - r; ++i)
+  /* Makes rows() point, for every dz and dy in [0, side), at row
+   * j - r + dy of plane k - r + dz, where r = (side - 1) / 2; voxel v of
+   * the source has its value at src[v * stride]. */
+  void window(const unsigned char *src, std::size_t stride, int y, int k, int j, bool first)
   {
-    double a = acc[i];
-    const double *p = buf + i - r;
-    for(int d = 0; d < side; ++d)
+    const int r = (side_ - 1) / 2;
+    for(int dz = 0; dz < side_; ++dz)
     {
-      a += wt[d] * p[d];
+      const std::size_t plane = static_cast<std::size_t>(k - r + dz) * static_cast<std::size_t>(y);
+      for(int dy = first ? 0 : side_ - 1; dy < side_; ++dy)
+      {
+        const int row = j - r + dy;
+        const unsigned char *in = src + stride * ((plane + static_cast<std::size_t>(row)) * x_);
+        T *out = slot(dz, row);
+        for(std::size_t i = 0; i < x_; ++i)
+        {
+          out[i] = static_cast<T>(in[i * stride]);
+        }
+      }
+      for(int dy = 0; dy < side_; ++dy)
+      {
+        rows_[static_cast<std::size_t>(dz) * side_ + dy] = slot(dz, j - r + dy);
+      }
     }
-    acc[i] = a;
+  }
+  const T *const *rows() const { return rows_.data(); }
+
+private:
+  T *slot(int dz, int row)
+  {
+    return buf_.data() + (static_cast<std::size_t>(dz) * side_ + static_cast<std::size_t>(row % side_)) * x_;
+  }
+  int side_ = 0;
+  std::size_t x_ = 0;
+  std::vector<T> buf_;
+  std::vector<T *> rows_;
+};
+
+typedef double Pair __attribute__((vector_size(16)));
+typedef double Quad __attribute__((vector_size(32)));
+
+/* a += w * p[0 .. lanes), the product rounded before the sum. */
+template <class V>
+inline __attribute__((always_inline)) void add_product(V &a, double w, const double *p)
+{
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  a += w * v;
+}
+
+/* Sixteen voxels' sums of one output row, from voxel i on, in vectors of
+ * V (two or four doubles), each lane adding its terms in the window's order
+ * (rows t = dz * side + dy in turn, dx across each) from 0. */
+template <class V>
+inline __attribute__((always_inline)) void smooth_block(double *out, const double *const *rows, const double *w,
+                                                        int side, int i)
+{
+  const int r = (side - 1) / 2;
+  const int terms = side * side;
+  const int n = static_cast<int>(sizeof(V) / sizeof(double));
+  const int k = 16 / n;
+  V a[8];
+  for(int q = 0; q < k; ++q)
+  {
+    a[q] = V{} * 0.0;
+  }
+  for(int t = 0; t < terms; ++t)
+  {
+    const double *p = rows[t] + i - r;
+    const double *wt = w + static_cast<std::size_t>(t) * side;
+    for(int d = 0; d < side; ++d, ++p)
+    {
+      const double wd = wt[d];
+      add_product(a[0], wd, p);
+      add_product(a[1], wd, p + n);
+      add_product(a[2], wd, p + 2 * n);
+      add_product(a[3], wd, p + 3 * n);
+      if(k == 8)
+      {
+        add_product(a[4], wd, p + 4 * n);
+        add_product(a[5], wd, p + 5 * n);
+        add_product(a[6], wd, p + 6 * n);
+        add_product(a[7], wd, p + 7 * n);
+      }
+    }
+  }
+  std::memcpy(out + i, a, 16 * sizeof(double));
+}
+
+/* The same block four lanes wide where the processor has them.  Only the
+ * width changes: each multiply and each add still rounds on its own. */
+__attribute__((target("avx2"))) void smooth_blocks_avx2(double *out, const double *const *rows, const double *w,
+                                                         int side, int x)
+{
+  const int r = (side - 1) / 2;
+  for(int i = r; i + 16 <= x - r; i += 16)
+  {
+    smooth_block<Quad>(out, rows, w, side, i);
+  }
+}
+
+void smooth_blocks_sse2(double *out, const double *const *rows, const double *w, int side, int x)
+{
+  const int r = (side - 1) / 2;
+  for(int i = r; i + 16 <= x - r; i += 16)
+  {
+    smooth_block<Pair>(out, rows, w, side, i);
+  }
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+/* The Gaussian sums of voxels r .. x - r - 1 of one output row into out:
+ * for each voxel, starting from 0, weight times value over the window's
+ * rows t = dz * side + dy in turn and dx across each.  Sixteen voxels are
+ * summed side by side in registers, but each voxel's terms are added in
+ * that same order, so every sum is the plain loop's to the bit. */
+void smooth_row(double *out, const double *const *rows, const double *w, int side, int x)
+{
+  const int r = (side - 1) / 2;
+  const int terms = side * side;
+  if(kHaveAvx2)
+  {
+    smooth_blocks_avx2(out, rows, w, side, x);
+  }
+  else
+  {
+    smooth_blocks_sse2(out, rows, w, side, x);
+  }
+  const int blocks = std::max(0, x - 2 * r) / 16;
+  for(int i = r + 16 * blocks; i < x - r; ++i)
+  {
+    double a = 0.0;
+    for(int t = 0; t < terms; ++t)
+    {
+      const double *p = rows[t] + i - r;
+      const double *wt = w + static_cast<std::size_t>(t) * side;
+      for(int d = 0; d < side; ++d)
+      {
+        a += wt[d] * p[d];
+      }
+    }
+    out[i] = a;
   }
 }
 
@@ -122,16 +253,36 @@ void accumulate_row(double *acc, const double *buf, const double *wt, int r, int
  * v has its value at src[v * stride]: sum over dz, dy, dx in [-r, r] (dz
  * slowest) of weight times value, starting from 0.  put(v, sum) receives
  * each interior voxel once.  Progress is reported for each interior plane,
- * in order, whatever the number of threads. */
+ * in order, whatever the number of threads.  False, before anything is
+ * done, when the threads' rows cannot be had. */
 template <class Put>
-void smooth_planes(const unsigned char *src, std::size_t stride, const std::vector<double> &w, int r, int x, int y,
+bool smooth_planes(const unsigned char *src, std::size_t stride, const std::vector<double> &w, int r, int x, int y,
                    int z, int workers, Put put)
 {
   const int side = 2 * r + 1;
   const bool any = x >= side && y >= side && z >= side;
   const std::size_t sx = static_cast<std::size_t>(x), sy = static_cast<std::size_t>(y);
-  const int threads = planes_workers(workers);
-  std::vector<std::vector<double>> scratch(static_cast<std::size_t>(threads));
+  const int threads = any ? std::min(planes_workers(workers), z - 2 * r) : 1;
+  std::vector<RowRing<double>> rings(static_cast<std::size_t>(threads));
+  std::vector<std::vector<double>> sums(static_cast<std::size_t>(threads));
+  if(any)
+  {
+    for(int t = 0; t < threads; ++t)
+    {
+      try
+      {
+        sums[static_cast<std::size_t>(t)].assign(sx, 0.0);
+      }
+      catch(const std::bad_alloc &)
+      {
+        return false;
+      }
+      if(!rings[static_cast<std::size_t>(t)].reserve(side, x))
+      {
+        return false;
+      }
+    }
+  }
   parallel_planes(
       r, z - r, threads,
       [&](int worker, int k) {
@@ -139,33 +290,77 @@ void smooth_planes(const unsigned char *src, std::size_t stride, const std::vect
         {
           return;
         }
-        std::vector<double> &s = scratch[static_cast<std::size_t>(worker)];
-        s.resize(2 * sx);
-        double *buf = s.data(), *acc = buf + sx;
+        RowRing<double> &ring = rings[static_cast<std::size_t>(worker)];
+        double *sum = sums[static_cast<std::size_t>(worker)].data();
         for(int j = r; j < y - r; ++j)
         {
-          std::fill(acc, acc + sx, 0.0);
-          for(int dz = 0; dz < side; ++dz)
-          {
-            for(int dy = 0; dy < side; ++dy)
-            {
-              const unsigned char *row =
-                  src + stride * ((static_cast<std::size_t>(k + dz - r) * sy + static_cast<std::size_t>(j + dy - r)) * sx);
-              for(std::size_t i = 0; i < sx; ++i)
-              {
-                buf[i] = static_cast<double>(row[i * stride]);
-              }
-              accumulate_row(acc, buf, w.data() + (static_cast<std::size_t>(dz) * side + dy) * side, r, x);
-            }
-          }
+          ring.window(src, stride, y, k, j, j == r);
+          smooth_row(sum, ring.rows(), w.data(), side, x);
           const std::size_t base = (static_cast<std::size_t>(k) * sy + static_cast<std::size_t>(j)) * sx;
           for(int i = r; i < x - r; ++i)
           {
-            put(base + static_cast<std::size_t>(i), acc[i]);
+            put(base + static_cast<std::size_t>(i), sum[i]);
           }
         }
       },
       [&](int k) { progress(k, z - r); });
+  return true;
+}
+
+/* One non-zero tap of a Sobel kernel: window row 3a + b, column offset
+ * c - 1, integer weight. */
+struct SobelTap
+{
+  int row, c;
+  short w;
+};
+
+std::vector<SobelTap> sobel_taps(const double (*k)[3][3])
+{
+  std::vector<SobelTap> taps;
+  for(int a = 0; a < 3; ++a)
+    for(int b = 0; b < 3; ++b)
+      for(int c = 0; c < 3; ++c)
+      {
+        if(k[a][b][c] != 0.0)
+        {
+          taps.push_back({3 * a + b, c, static_cast<short>(k[a][b][c])});
+        }
+      }
+  return taps;
+}
+
+typedef short Shorts __attribute__((vector_size(16)));
+
+/* One derivative for voxels 1 .. x - 2 of a row.  The weights are small
+ * integers and the bytes at most 255, so every partial sum is an integer of
+ * magnitude at most 2 * 26 * 255: formed in 16-bit integers it equals the
+ * kernel's sum of doubles exactly, in any order, and the zero taps add
+ * nothing to it. */
+void sobel_row(short *out, const short *const *rows, const std::vector<SobelTap> &taps, int x)
+{
+  const int lanes = static_cast<int>(sizeof(Shorts) / sizeof(short));
+  int i = 1;
+  for(; i + lanes <= x - 1; i += lanes)
+  {
+    Shorts a = {0, 0, 0, 0, 0, 0, 0, 0};
+    for(const SobelTap &t : taps)
+    {
+      Shorts v;
+      std::memcpy(&v, rows[t.row] + i + t.c - 1, sizeof v);
+      a += t.w * v;
+    }
+    std::memcpy(out + i, &a, sizeof a);
+  }
+  for(; i < x - 1; ++i)
+  {
+    int a = 0;
+    for(const SobelTap &t : taps)
+    {
+      a += t.w * rows[t.row][i + t.c - 1];
+    }
+    out[i] = static_cast<short>(a);
+  }
 }
 
 /* Runs f(first, last) over consecutive ranges of [0, count) that together
@@ -339,10 +534,11 @@ void VolumeFilter::fill_from_volume(unsigned char *dst)
 {
   const std::size_t bytes = voxels() * 4;
   const std::size_t have = (vol->data != nullptr) ? std::min(vol->data_size, bytes) : 0;
-  if(have)
-  {
-    std::memcpy(dst, vol->data, have);
-  }
+  /* Plane by plane on every thread: the first touch of fresh pages costs
+   * more than the copy itself. */
+  const unsigned char *from = vol->data;
+  over_planes(have, 4 * static_cast<std::size_t>(x) * static_cast<std::size_t>(y), workers,
+              [&](std::size_t b0, std::size_t b1) { std::memcpy(dst + b0, from + b0, b1 - b0); });
 }
 
 void VolumeFilter::init()
@@ -383,12 +579,15 @@ void VolumeFilter::gaussian_smooth(int size, double sigma)
   const std::vector<double> w = any ? smoothing_weights(size, sigma, r) : std::vector<double>();
   unsigned char *dst = vol->data;
   const std::size_t limit = (dst != nullptr) ? vol->data_size : 0;
-  smooth_planes(copy, 1, w, r, x, y, z, workers, [&](std::size_t v, double sum) {
-    if(v < limit)
-    {
-      dst[v] = clamp_byte(sum + 0.5);
-    }
-  });
+  if(!smooth_planes(copy, 1, w, r, x, y, z, workers, [&](std::size_t v, double sum) {
+       if(v < limit)
+       {
+         dst[v] = clamp_byte(sum + 0.5);
+       }
+     }))
+  {
+    out_of_memory("gaussian_smooth");
+  }
   free_copy();
 }
 
@@ -413,34 +612,38 @@ void VolumeFilter::gradient(int mode)
   const bool stores = mode == 0 || mode == 1 || mode == 2 || mode == 4;
   const int channel = (mode == 4) ? 0 : 2;
   const bool any = stores && x >= 3 && y >= 3 && z >= 3;
-
-  /* The kernels' weights are small integers and the bytes are at most 255,
-   * so every partial sum is an integer of at most 26 * 255 * 2 in
-   * magnitude: summed in 16-bit integers it is exactly the sum of doubles,
-   * whatever the order.  Only the taps of non-zero weight are visited. */
-  struct Tap { int a, b, c; short w; };
-  std::vector<Tap> taps[3];
-  const double (*kernels[3])[3][3] = {sobel.kx, sobel.ky, sobel.kz};
-  for(int d = 0; d < 3; ++d)
-  {
-    for(int a = 0; a < 3; ++a)
-      for(int b = 0; b < 3; ++b)
-        for(int c = 0; c < 3; ++c)
-        {
-          if(kernels[d][a][b][c] != 0.0)
-          {
-            taps[d].push_back({a, b, c, static_cast<short>(kernels[d][a][b][c])});
-          }
-        }
-  }
-  const int wanted = (mode == 4) ? 3 : 1;
+  const int wanted = !stores ? 0 : (mode == 4) ? 3 : 1;
   const int first = (mode == 4) ? 0 : mode;
+  std::vector<SobelTap> taps[3];
+  const double(*kernels[3])[3][3] = {sobel.kx, sobel.ky, sobel.kz};
+  for(int d = 0; d < wanted; ++d)
+  {
+    taps[d] = sobel_taps(kernels[first + d]);
+  }
 
   const std::size_t sx = static_cast<std::size_t>(x), sy = static_cast<std::size_t>(y);
   unsigned char *dst = vol->data;
   const std::size_t limit = (dst != nullptr) ? vol->data_size / 4 : 0;
-  const int threads = planes_workers(workers);
-  std::vector<std::vector<short>> scratch(static_cast<std::size_t>(threads));
+  const int threads = any ? std::min(planes_workers(workers), z - 2) : 1;
+  std::vector<RowRing<short>> rings(static_cast<std::size_t>(threads));
+  std::vector<std::vector<short>> sums(static_cast<std::size_t>(threads));
+  for(int t = 0; any && t < threads; ++t)
+  {
+    bool ok = rings[static_cast<std::size_t>(t)].reserve(3, x);
+    try
+    {
+      sums[static_cast<std::size_t>(t)].assign(3 * sx, 0);
+    }
+    catch(const std::bad_alloc &)
+    {
+      ok = false;
+    }
+    if(!ok)
+    {
+      out_of_memory("gradient");
+      return;
+    }
+  }
   const unsigned char *src = copy;
   short *g = grad;
   parallel_planes(
@@ -450,38 +653,14 @@ void VolumeFilter::gradient(int mode)
         {
           return;
         }
-        std::vector<short> &s = scratch[static_cast<std::size_t>(worker)];
-        s.resize(12 * sx);
-        short *rows = s.data();        /* 9 neighbour rows [a][b] of one channel */
-        short *sums = rows + 9 * sx;   /* one row per derivative */
+        RowRing<short> &ring = rings[static_cast<std::size_t>(worker)];
+        short *sum = sums[static_cast<std::size_t>(worker)].data();
         for(int j = 1; j < y - 1; ++j)
         {
-          for(int a = 0; a < 3; ++a)
-          {
-            for(int b = 0; b < 3; ++b)
-            {
-              const unsigned char *in =
-                  src + 4 * ((static_cast<std::size_t>(k + a - 1) * sy + static_cast<std::size_t>(j + b - 1)) * sx) +
-                  channel;
-              short *out = rows + (3 * a + b) * sx;
-              for(std::size_t i = 0; i < sx; ++i)
-              {
-                out[i] = in[4 * i];
-              }
-            }
-          }
+          ring.window(src + channel, 4, y, k, j, j == 1);
           for(int d = 0; d < wanted; ++d)
           {
-            short *sum = sums + static_cast<std::size_t>(d) * sx;
-            std::fill(sum, sum + sx, static_cast<short>(0));
-            for(const Tap &t : taps[first + d])
-            {
-              const short *in = rows + (3 * t.a + t.b) * sx + t.c - 1;
-              for(int i = 1; i < x - 1; ++i)
-              {
-                sum[i] = static_cast<short>(sum[i] + t.w * in[i]);
-              }
-            }
+            sobel_row(sum + static_cast<std::size_t>(d) * sx, ring.rows(), taps[d], x);
           }
           const std::size_t base = (static_cast<std::size_t>(k) * sy + static_cast<std::size_t>(j)) * sx;
           for(int i = 1; i < x - 1; ++i)
@@ -490,14 +669,14 @@ void VolumeFilter::gradient(int mode)
             short e;
             if(mode == 4)
             {
-              const double gx = sums[i] * 0.019230769230769232;
-              const double gy = sums[sx + static_cast<std::size_t>(i)] * 0.019230769230769232;
-              const double gz = sums[2 * sx + static_cast<std::size_t>(i)] * 0.019230769230769232;
+              const double gx = sum[i] * 0.019230769230769232;
+              const double gy = sum[sx + static_cast<std::size_t>(i)] * 0.019230769230769232;
+              const double gz = sum[2 * sx + static_cast<std::size_t>(i)] * 0.019230769230769232;
               e = static_cast<short>(static_cast<int>(std::sqrt(gx * gx + gy * gy + gz * gz)));
             }
             else
             {
-              e = static_cast<short>(static_cast<int>(sums[i] * 0.019230769230769232));
+              e = static_cast<short>(static_cast<int>(sum[i] * 0.019230769230769232));
             }
             g[v] = e;
             if(v < limit)
@@ -545,12 +724,16 @@ void VolumeFilter::enhance(int b, int c, float sigma, int size)
   const std::vector<double> w = any ? smoothing_weights(size, static_cast<double>(sigma), r) : std::vector<double>();
   fill_from_volume(work);
   unsigned char *wk = work;
-  smooth_planes(copy, 4, w, r, x, y, z, workers, [&](std::size_t v, double sum) {
-    const unsigned char t = clamp_byte(sum + 0.5);
-    wk[4 * v] = t;
-    wk[4 * v + 1] = t;
-    wk[4 * v + 2] = t;
-  });
+  if(!smooth_planes(copy, 4, w, r, x, y, z, workers, [&](std::size_t v, double sum) {
+       const unsigned char t = clamp_byte(sum + 0.5);
+       wk[4 * v] = t;
+       wk[4 * v + 1] = t;
+       wk[4 * v + 2] = t;
+     }))
+  {
+    out_of_memory("enhance");
+    return;
+  }
 
   std::printf("Reducing Brightness/Contrast: (brightness: %d, contrast: %d)\n", b, c);
   /* Both passes map one byte to one byte, so each is a table of 256. */
