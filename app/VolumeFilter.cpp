@@ -55,26 +55,34 @@ void out_of_memory(const char *who)
 
 /* The smoothing kernel of the given size and sigma as the (2r + 1)^3
  * weights it applies, plane by plane, row by row: with an even size only
- * the part of side 2r + 1 around the centre is used. */
+ * the part of side 2r + 1 around the centre is used.  Empty when a kernel
+ * that large cannot be held. */
 std::vector<double> smoothing_weights(int size, double sigma, int r)
 {
   GaussKernel g;
   g.size = size;
   g.sigma = sigma;
-  GaussKernel3D k;
-  g.build3D(sigma, static_cast<double>(size), k);
   const int side = 2 * r + 1;
   std::vector<double> w;
-  w.reserve(static_cast<std::size_t>(side) * side * side);
-  for(int a = 0; a < side; ++a)
+  try
   {
-    for(int b = 0; b < side; ++b)
+    GaussKernel3D k;
+    g.build3D(sigma, static_cast<double>(size), k);
+    w.reserve(static_cast<std::size_t>(side) * side * side);
+    for(int a = 0; a < side; ++a)
     {
-      for(int c = 0; c < side; ++c)
+      for(int b = 0; b < side; ++b)
       {
-        w.push_back(k[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)][static_cast<std::size_t>(c)]);
+        for(int c = 0; c < side; ++c)
+        {
+          w.push_back(k[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)][static_cast<std::size_t>(c)]);
+        }
       }
     }
+  }
+  catch(const std::bad_alloc &)
+  {
+    w.clear();
   }
   return w;
 }
@@ -154,7 +162,7 @@ inline __attribute__((always_inline)) void add_product(V &a, double w, const dou
 }
 
 /* Sixteen voxels' sums of one output row, from voxel i on, in vectors of
- * V (two or four doubles), each lane adding its terms in the window's order
+ * V (two or four doubles, 16 / lanes of them), each lane adding its terms in the window's order
  * (rows t = dz * side + dy in turn, dx across each) from 0. */
 template <class V>
 inline __attribute__((always_inline)) void smooth_block(double *out, const double *const *rows, const double *w,
@@ -167,7 +175,7 @@ inline __attribute__((always_inline)) void smooth_block(double *out, const doubl
   V a[8];
   for(int q = 0; q < k; ++q)
   {
-    a[q] = V{} * 0.0;
+    a[q] = V{};
   }
   for(int t = 0; t < terms; ++t)
   {
@@ -192,7 +200,17 @@ inline __attribute__((always_inline)) void smooth_block(double *out, const doubl
   std::memcpy(out + i, a, 16 * sizeof(double));
 }
 
-/* The same block four lanes wide where the processor has them.  Only the
+void smooth_blocks(double *out, const double *const *rows, const double *w, int side, int x)
+{
+  const int r = (side - 1) / 2;
+  for(int i = r; i + 16 <= x - r; i += 16)
+  {
+    smooth_block<Pair>(out, rows, w, side, i);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+/* The same blocks four lanes wide where the processor has them.  Only the
  * width changes: each multiply and each add still rounds on its own. */
 __attribute__((target("avx2"))) void smooth_blocks_avx2(double *out, const double *const *rows, const double *w,
                                                          int side, int x)
@@ -204,16 +222,14 @@ __attribute__((target("avx2"))) void smooth_blocks_avx2(double *out, const doubl
   }
 }
 
-void smooth_blocks_sse2(double *out, const double *const *rows, const double *w, int side, int x)
+bool have_avx2()
 {
-  const int r = (side - 1) / 2;
-  for(int i = r; i + 16 <= x - r; i += 16)
-  {
-    smooth_block<Pair>(out, rows, w, side, i);
-  }
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+const bool kHaveAvx2 = have_avx2();
+#endif
 
 /* The Gaussian sums of voxels r .. x - r - 1 of one output row into out:
  * for each voxel, starting from 0, weight times value over the window's
@@ -224,13 +240,15 @@ void smooth_row(double *out, const double *const *rows, const double *w, int sid
 {
   const int r = (side - 1) / 2;
   const int terms = side * side;
+#if defined(__x86_64__) || defined(__i386__)
   if(kHaveAvx2)
   {
     smooth_blocks_avx2(out, rows, w, side, x);
   }
   else
+#endif
   {
-    smooth_blocks_sse2(out, rows, w, side, x);
+    smooth_blocks(out, rows, w, side, x);
   }
   const int blocks = std::max(0, x - 2 * r) / 16;
   for(int i = r + 16 * blocks; i < x - r; ++i)
@@ -254,7 +272,8 @@ void smooth_row(double *out, const double *const *rows, const double *w, int sid
  * slowest) of weight times value, starting from 0.  put(v, sum) receives
  * each interior voxel once.  Progress is reported for each interior plane,
  * in order, whatever the number of threads.  False, before anything is
- * done, when the threads' rows cannot be had. */
+ * done, when the kernel (side^3 weights in w) or the threads' rows could
+ * not be had. */
 template <class Put>
 bool smooth_planes(const unsigned char *src, std::size_t stride, const std::vector<double> &w, int r, int x, int y,
                    int z, int workers, Put put)
@@ -265,6 +284,10 @@ bool smooth_planes(const unsigned char *src, std::size_t stride, const std::vect
   const int threads = any ? std::min(planes_workers(workers), z - 2 * r) : 1;
   std::vector<RowRing<double>> rings(static_cast<std::size_t>(threads));
   std::vector<std::vector<double>> sums(static_cast<std::size_t>(threads));
+  if(any && w.size() != static_cast<std::size_t>(side) * side * side)
+  {
+    return false;
+  }
   if(any)
   {
     for(int t = 0; t < threads; ++t)
