@@ -38,6 +38,63 @@ bool kernel_args_ok(double sigma, double size, const char *who)
   return false;
 }
 
+/* Every level of a kernel resized to n entries; entries that were there
+ * stay until they are overwritten, new ones start at 0. */
+void shape(GaussKernel1D &k, std::size_t n)
+{
+  k.resize(n, 0.0);
+}
+
+template <class Inner>
+void shape(std::vector<Inner> &k, std::size_t n)
+{
+  k.resize(n);
+  for(Inner &inner : k)
+  {
+    shape(inner, n);
+  }
+}
+
+/* Every entry set to the Gaussian of its offsets from the centre c, their
+ * squares added up level by level (x*x + y*y + z*z), and the entries added
+ * to sum in index order, first index slowest. */
+void fill(GaussKernel1D &k, double c, double r2, double s, double &sum)
+{
+  for(std::size_t i = 0; i < k.size(); ++i)
+  {
+    const double x = static_cast<double>(i) - c;
+    k[i] = gauss(r2 + x * x, s);
+    sum += k[i];
+  }
+}
+
+template <class Inner>
+void fill(std::vector<Inner> &k, double c, double r2, double s, double &sum)
+{
+  for(std::size_t i = 0; i < k.size(); ++i)
+  {
+    const double x = static_cast<double>(i) - c;
+    fill(k[i], c, r2 + x * x, s, sum);
+  }
+}
+
+void divide(GaussKernel1D &k, double sum)
+{
+  for(double &v : k)
+  {
+    v /= sum;
+  }
+}
+
+template <class Inner>
+void divide(std::vector<Inner> &k, double sum)
+{
+  for(Inner &inner : k)
+  {
+    divide(inner, sum);
+  }
+}
+
 /* Only a positive, finite sigma gives a range that a stepped coordinate
  * runs through; an infinite one would never end. */
 inline bool plot_range(double s)
@@ -100,100 +157,35 @@ void GaussKernel::set_radius(int r)
 
 void GaussKernel::build1D(double s, double sz, GaussKernel1D &out)
 {
-  if(!kernel_args_ok(s, sz, "build1D"))
-  {
-    out.clear();
-    return;
-  }
-  sigma = s;
-  const int n = static_cast<int>(sz);
-  const std::size_t un = static_cast<std::size_t>(n);
-  out.resize(un, 0.0);
-  const double c = centre(sz);
-  double sum = 0.0;
-  for(std::size_t i = 0; i < un; ++i)
-  {
-    const double x = static_cast<double>(i) - c;
-    out[i] = gauss(x * x, sigma);
-    sum += out[i];
-  }
-  for(std::size_t i = 0; i < un; ++i)
-  {
-    out[i] /= sum;
-  }
+  build_kernel(s, sz, out, "build1D");
 }
 
 void GaussKernel::build2D(double s, double sz, GaussKernel2D &out)
 {
-  if(!kernel_args_ok(s, sz, "build2D"))
-  {
-    out.clear();
-    return;
-  }
-  sigma = s;
-  const int n = static_cast<int>(sz);
-  const std::size_t un = static_cast<std::size_t>(n);
-  out.resize(un);
-  const double c = centre(sz);
-  double sum = 0.0;
-  for(std::size_t i = 0; i < un; ++i)
-  {
-    out[i].resize(un, 0.0);
-    const double x = static_cast<double>(i) - c;
-    for(std::size_t j = 0; j < un; ++j)
-    {
-      const double y = static_cast<double>(j) - c;
-      out[i][j] = gauss(x * x + y * y, sigma);
-      sum += out[i][j];
-    }
-  }
-  for(GaussKernel1D &row : out)
-  {
-    for(double &v : row)
-    {
-      v /= sum;
-    }
-  }
+  build_kernel(s, sz, out, "build2D");
 }
 
 void GaussKernel::build3D(double s, double sz, GaussKernel3D &out)
 {
-  if(!kernel_args_ok(s, sz, "build3D"))
+  build_kernel(s, sz, out, "build3D");
+}
+
+template <class Kernel>
+void GaussKernel::build_kernel(double s, double sz, Kernel &out, const char *who)
+{
+  if(!kernel_args_ok(s, sz, who))
   {
     out.clear();
     return;
   }
   sigma = s;
-  const int n = static_cast<int>(sz);
-  const std::size_t un = static_cast<std::size_t>(n);
-  out.resize(un);
-  const double c = centre(sz);
+  const std::size_t n = static_cast<std::size_t>(static_cast<int>(sz));
+  shape(out, n);
   double sum = 0.0;
-  for(std::size_t i = 0; i < un; ++i)
+  fill(out, centre(sz), 0.0, sigma, sum);
+  if(n)
   {
-    out[i].resize(un);
-    const double x = static_cast<double>(i) - c;
-    for(std::size_t j = 0; j < un; ++j)
-    {
-      out[i][j].resize(un, 0.0);
-      const double y = static_cast<double>(j) - c;
-      for(std::size_t k = 0; k < un; ++k)
-      {
-        const double z = static_cast<double>(k) - c;
-        out[i][j][k] = gauss(x * x + y * y + z * z, sigma);
-        sum += out[i][j][k];
-      }
-    }
-  }
-  for(GaussKernel2D &plane : out)
-  {
-    for(GaussKernel1D &row : plane)
-    {
-      for(double &v : row)
-      {
-        v /= sum;
-      }
-    }
+    divide(out, sum);
   }
 }
 

@@ -48,6 +48,10 @@ public:
   void plot1D();
   void plot2D();
   void plot3D();
+
+private:
+  template <class Kernel>
+  void build_kernel(double sigma, double size, Kernel &out, const char *who);
 };
 
 #endif /* GAUSSKERNEL_H */

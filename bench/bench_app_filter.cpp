@@ -20,56 +20,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Volume.h"
 #include "VolumeFilter.h"
 
 namespace {
 
 const int kSide = 256;
-
-double now()
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Smooth structures with some grain, as a stained specimen shows.
-std::vector<unsigned char> make_grey(int n)
-{
-  std::vector<unsigned char> g(static_cast<std::size_t>(n) * n * n);
-  std::uint32_t seed = 12345;
-  for(int k = 0; k < n; ++k)
-    for(int j = 0; j < n; ++j)
-      for(int i = 0; i < n; ++i)
-      {
-        seed = seed * 1664525u + 1013904223u;
-        const double dx = (i - n / 2.0) / n, dy = (j - n / 2.0) / n, dz = (k - n / 2.0) / n;
-        const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
-        double v = (r < 0.45) ? 180.0 - 200.0 * r + 30.0 * std::sin(i * 0.1) * std::cos(j * 0.13) : 10.0;
-        v += static_cast<double>(seed >> 26);
-        g[(static_cast<std::size_t>(k) * n + j) * n + i] = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
-      }
-  return g;
-}
-
-// Sends standard output (the filters' progress) to /dev/null meanwhile.
-struct Quiet
-{
-  int saved;
-  Quiet()
-  {
-    std::fflush(stdout);
-    saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~Quiet()
-  {
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-  }
-};
 
 // Best of 3 runs of op on a fresh volume holding `bytes`.
 template <class Op>
@@ -172,7 +129,7 @@ int main()
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::printf("bench_app_filter: %d^3 volume, 1 thread vs %d (all cores), beside scipy.ndimage\n", kSide, cores);
 
-  const std::vector<unsigned char> grey = make_grey(kSide);
+  const std::vector<unsigned char> grey = specimen(kSide, kSide, kSide);
   std::vector<unsigned char> rgba(grey.size() * 4);
   for(std::size_t i = 0; i < grey.size(); ++i)
   {

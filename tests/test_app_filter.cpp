@@ -37,6 +37,15 @@ void make(Volume &v, int x, int y, int z, int bytes, std::uint32_t seed = 7)
   }
 }
 
+// A four-byte volume whose colour bytes all hold `grey`, the alpha bytes
+// pseudo-random.
+void make_uniform(Volume &v, int side, unsigned char grey)
+{
+  make(v, side, side, side, 4);
+  for(std::size_t i = 0; i < voxels(v); ++i)
+    v.data[4 * i] = v.data[4 * i + 1] = v.data[4 * i + 2] = grey;
+}
+
 std::vector<unsigned char> bytes_of(const Volume &v)
 {
   return std::vector<unsigned char>(v.data, v.data + v.data_size);
@@ -358,9 +367,7 @@ TEST(VolumeFilterGradient, RampsGiveTheirSlope)
 TEST(VolumeFilterGradient, UniformVolumeGivesZeroAndKeepsAlpha)
 {
   Volume v;
-  make(v, 5, 5, 5, 4);
-  for(std::size_t i = 0; i < voxels(v); ++i)
-    v.data[4 * i] = v.data[4 * i + 1] = v.data[4 * i + 2] = 90;
+  make_uniform(v, 5, 90);
   const auto before = bytes_of(v);
   VolumeFilter f;
   f.vol = &v;
@@ -445,9 +452,7 @@ TEST(VolumeFilterEnhance, MatchesThePlainRuleAndPrintsItsSteps)
 TEST(VolumeFilterEnhance, UniformVolumeTurnsBlackAndKeepsAlpha)
 {
   Volume v;
-  make(v, 6, 6, 6, 4);
-  for(std::size_t i = 0; i < voxels(v); ++i)
-    v.data[4 * i] = v.data[4 * i + 1] = v.data[4 * i + 2] = 77;
+  make_uniform(v, 6, 77);
   const auto before = bytes_of(v);
   VolumeFilter f;
   f.vol = &v;

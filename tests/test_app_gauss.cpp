@@ -87,9 +87,9 @@ TEST(GaussKernel, OneDimensionalKernels)
     // the sum taken in index order.
     double total = 0;
     for(std::size_t i = 0; i < k.size(); ++i)
-      total += raw((i - c.peak) * (i - c.peak), 1.3);
+      total += raw((int(i) - c.peak) * (int(i) - c.peak), 1.3);
     for(std::size_t i = 0; i < k.size(); ++i)
-      EXPECT_EQ(k[i], raw((i - c.peak) * (i - c.peak), 1.3) / total) << i;
+      EXPECT_EQ(k[i], raw((int(i) - c.peak) * (int(i) - c.peak), 1.3) / total) << i;
   }
   GaussKernel g;
   GaussKernel1D k;
