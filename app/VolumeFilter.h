@@ -64,7 +64,9 @@ public:
   void alloc_grad();
   void free_copy();
 
-  /* Copies x * y * z * 4 bytes from work into copy, when both exist. */
+  /* Copies x * y * z * 4 bytes from work into copy, when both exist.  The
+   * three copies never move more than the buffers were made to hold, should
+   * the dimensions have been taken anew since. */
   void put_work();
   /* Copy out x * y * z * 4 bytes of work, or x * y * z gradient entries,
    * when that buffer exists. */
@@ -82,6 +84,9 @@ public:
    * gradient magnitude of colour byte 0.  Any other mode stores nothing and
    * leaves the volume as it was. */
   void gradient(int mode);
+  /* Smooths byte 0 into work, adjusts work's brightness and contrast and
+   * subtracts it from the volume; sigma and size are refused as in
+   * gaussian_smooth. */
   void enhance(int brightness, int contrast, float sigma, int size);
   void brightness_contrast(int brightness, int contrast);
   void brightness(int brightness);
