@@ -3,7 +3,8 @@
 // three) on a 256 x 256 x 256 volume, with one thread and with every core,
 // against gaussian_filter (sigma 1.0, truncated at 2 sigma, so also five
 // taps per axis) and sobel on the same bytes, run by Debian's python3 as a
-// child process.  Best of 3 runs each; printed as ratios.  Also says how
+// child process.  Best of 3 runs each (one for scipy's magnitude, which
+// takes seconds); printed as ratios.  Also says how
 // many interior voxels of the two smoothings agree (scipy's in doubles,
 // rounded once, for that).
 #include <algorithm>
@@ -98,9 +99,9 @@ import numpy as np
 from scipy import ndimage
 raw, out, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
 a = np.fromfile(raw, dtype=np.uint8).reshape(n, n, n)
-def best(f):
+def best(f, runs=3):
     t = 1e30
-    for _ in range(3):
+    for _ in range(runs):
         t0 = time.perf_counter(); r = f(); t = min(t, time.perf_counter() - t0)
     return t, r
 t, _ = best(lambda: ndimage.gaussian_filter(a, sigma=1.0, truncate=2.0))
@@ -114,7 +115,7 @@ print("sobel_x", t)
 def magnitude():
     f = a.astype(np.float32)
     return np.sqrt(sum(ndimage.sobel(f, axis=d) ** 2 for d in range(3)))
-t, _ = best(magnitude)
+t, _ = best(magnitude, 1)  # seconds long: one run keeps the program short
 print("sobel_magnitude", t)
 )";
 
