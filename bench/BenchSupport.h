@@ -1,5 +1,4 @@
-// Pieces shared by the benchmark programs: a clock, a test specimen and a
-// way to keep the programs' own console output off the report.
+// Small helpers shared by the benchmark programs.
 #ifndef BENCH_SUPPORT_H
 #define BENCH_SUPPORT_H
 
@@ -11,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+// Seconds on a steady clock.
 inline double now()
 {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -36,8 +36,7 @@ inline std::vector<unsigned char> specimen(int x, int y, int z)
   return block;
 }
 
-// Sends standard output (progress lines and the like) to /dev/null for as
-// long as it lives.
+// Sends standard output (the code's progress lines) to /dev/null meanwhile.
 struct Quiet
 {
   int saved;
