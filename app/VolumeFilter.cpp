@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <new>
+#include <sys/mman.h>
 #include <vector>
 
 #include "GaussKernel.h"
@@ -476,7 +478,9 @@ bool VolumeFilter::take_dimensions()
 }
 
 /* Zero-filled buffers: calloc hands out fresh pages without touching them,
- * so a buffer that is then filled costs no extra pass. */
+ * so a buffer that is then filled costs no extra pass.  A large buffer asks
+ * for huge pages as well: it is then faulted in 2 MB at a time rather than
+ * 4 KB, which on a whole volume is most of what its first filling costs. */
 static void *cleared(std::size_t count, std::size_t each, std::size_t &held)
 {
   held = 0;
@@ -485,10 +489,24 @@ static void *cleared(std::size_t count, std::size_t each, std::size_t &held)
     return nullptr;
   }
   void *p = std::calloc(count, each);
-  if(p != nullptr)
+  if(p == nullptr)
   {
-    held = count;
+    return nullptr;
   }
+  held = count;
+#ifdef MADV_HUGEPAGE
+  const std::size_t huge = std::size_t(1) << 21;
+  const std::size_t bytes = count * each;
+  if(bytes >= 2 * huge)
+  {
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(huge - 1);
+    if(last > first)
+    {
+      madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);  // a hint: failure changes nothing
+    }
+  }
+#endif
   return p;
 }
 
