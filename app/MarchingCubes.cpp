@@ -5,13 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
+#include "ParallelPlanes.h"
 #include "VOLIO.h"
 
 namespace
@@ -65,91 +62,6 @@ const EdgeAxis *edge_axes()
     }
   } table;
   return table.e;
-}
-
-int thread_count(int requested)
-{
-  if(requested > 0)
-  {
-    return requested;
-  }
-  const unsigned hw = std::thread::hardware_concurrency();
-  return hw ? static_cast<int>(hw) : 1;
-}
-
-/* Grid planes marched on several threads and handed over in order:
- * make(w, t) runs once for every t in [0, count), on the calling thread
- * (w = 0) or on one of threads - 1 workers (w = 1 ...), and take(t) runs on
- * the calling thread for t in increasing order, each as soon as make(t) is
- * done, so that whatever take appends or prints comes out as in a one-thread
- * run.  While the plane it is to take next is not ready, the calling thread
- * makes planes itself. */
-template <class Make, class Take>
-void march_planes_in_order(int count, int threads, Make make, Take take)
-{
-  threads = std::max(1, std::min(threads, count));
-  std::mutex lock;
-  std::condition_variable changed;
-  std::vector<unsigned char> ready(static_cast<std::size_t>(std::max(count, 0)), 0);
-  int next = 0;
-  auto claim = [&]() -> int {
-    std::lock_guard<std::mutex> g(lock);
-    return next < count ? next++ : -1;
-  };
-  auto build = [&](int w, int t) {
-    make(w, t);
-    {
-      std::lock_guard<std::mutex> g(lock);
-      ready[static_cast<std::size_t>(t)] = 1;
-    }
-    changed.notify_all();
-  };
-  std::vector<std::thread> pool;
-  for(int w = 1; w < threads; ++w)
-  {
-    /* A thread the system refuses only means fewer hands. */
-    try
-    {
-      pool.emplace_back([&, w]() {
-        for(int t = claim(); t >= 0; t = claim())
-        {
-          build(w, t);
-        }
-      });
-    }
-    catch(const std::system_error &)
-    {
-      break;
-    }
-  }
-  for(int t = 0; t < count; ++t)
-  {
-    for(;;)
-    {
-      {
-        std::unique_lock<std::mutex> g(lock);
-        if(ready[static_cast<std::size_t>(t)])
-        {
-          break;
-        }
-        if(next >= count)
-        {
-          changed.wait(g, [&]() { return ready[static_cast<std::size_t>(t)] != 0; });
-          break;
-        }
-      }
-      const int u = claim();
-      if(u >= 0)
-      {
-        build(0, u);
-      }
-    }
-    take(t);
-  }
-  for(std::thread &th : pool)
-  {
-    th.join();
-  }
 }
 
 /* What one grid plane of cubes yields: its vertices in the order they first
@@ -494,7 +406,7 @@ void MarchingCubes::run(float resolution, float threshold_)
       }
     };
 
-    const int threads = std::max(1, std::min(thread_count(workers), n));
+    const int threads = std::max(1, std::min(planes_workers(workers), n));
     std::vector<PlaneScratch> scratch(static_cast<std::size_t>(threads));
     std::vector<PlaneCuts> cuts(static_cast<std::size_t>(n));
 
@@ -647,7 +559,7 @@ void MarchingCubes::run(float resolution, float threshold_)
         join(gi);
       }
     };
-    march_planes_in_order(slabs, threads, make, take);
+    parallel_planes(0, slabs, threads, make, take);
 
     /* Last, every plane writes its vertices and faces into their places. */
     mesh.vertices.resize(next_vertex);
@@ -685,7 +597,7 @@ void MarchingCubes::run(float resolution, float threshold_)
     /* Copying is quick: more threads pay only for a large mesh. */
     const std::size_t copied = next_face - faces_before + next_vertex - vertices_before;
     const int fill_threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), 1 + copied / 65536));
-    march_planes_in_order(n, fill_threads, fill, [](int) {});
+    parallel_planes(0, n, fill_threads, fill, [](int) {});
   }
 
   /* The arrays have their final sizes only now: link once. */
