@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -19,12 +20,15 @@
 #include <iostream>
 #include <mutex>
 #include <new>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "PlatformConsole.h"
+#include "VOLIOPrivate.h"
 #include "WlzFile.h"
 
 namespace {
@@ -131,11 +135,6 @@ int worker_count(int requested)
   }
   const unsigned hw = std::thread::hardware_concurrency();
   return hw ? static_cast<int>(hw) : 1;
-}
-
-QByteArray local_path(const QString &name)
-{
-  return QFile::encodeName(name);
 }
 
 /* Name order with runs of digits taken by their value, so that a stack of
@@ -258,6 +257,57 @@ QString slice_name(const QString &prefix, int k)
   return name + num + QStringLiteral(".png");
 }
 
+/* Encodes the image as PNG in memory, then writes it through a temporary
+ * file that takes the name only once it is complete. */
+bool write_png(const QImage &img, const QString &path)
+{
+  if(img.isNull())
+  {
+    return false;
+  }
+  QByteArray bytes;
+  {
+    QBuffer buffer(&bytes);
+    if(!buffer.open(QIODevice::WriteOnly))
+    {
+      return false;
+    }
+    QImageWriter writer(&buffer, "PNG");
+    if(!writer.write(img))
+    {
+      return false;
+    }
+  }
+  VolioOutFile file(path);
+  return file.open() && file.write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && file.commit();
+}
+
+/* Opens a regular file for binary reading, or answers NULL.  The open does
+ * not wait, so a FIFO (also behind a link) cannot hang the run; it, a folder,
+ * a device or any other entry that is not a regular file holds no object and
+ * counts as a file that cannot be opened. */
+FILE *open_regular(const QByteArray &path)
+{
+  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if(fd < 0)
+  {
+    return nullptr;
+  }
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  FILE *fp = nullptr;
+  if(fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 &&
+     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1)
+  {
+    fp = fdopen(fd, "rb");
+  }
+  if(fp == nullptr)
+  {
+    ::close(fd);
+  }
+  return fp;
+}
+
 /* A grey value as the volume stores it: through a 32-bit float, truncated
  * toward zero to a 32-bit integer (anything outside that range, and NaN,
  * gives the integer -2147483648), of which the low 8 bits are kept. */
@@ -322,6 +372,37 @@ void volio_fatal(const char *message)
   std::exit(1);
 }
 
+void VolioProgress::show(double value)
+{
+  char text[sizeof last_];
+  std::snprintf(text, sizeof text, format_, value);
+  std::fputs(text, stdout);
+  if(!shown_ || std::strcmp(text, last_) != 0)
+  {
+    std::fflush(stdout);
+    std::memcpy(last_, text, sizeof last_);
+    shown_ = true;
+  }
+}
+
+namespace {
+
+/* The percentage that progress shows last, per thread; the first and the
+ * last step of an operation are always flushed. */
+thread_local int shown_percent = INT32_MIN;
+
+void show_percent(int percent, bool edge)
+{
+  std::printf("\r\r %d.0%%", percent);
+  if(edge || percent != shown_percent)
+  {
+    std::fflush(stdout);
+    shown_percent = percent;
+  }
+}
+
+} // namespace
+
 void progress(float i, float n)
 {
   if(n == 0.0f)
@@ -331,8 +412,7 @@ void progress(float i, float n)
   const float c = i + 1.0f;
   if(float_to_int(c * 100.0f) % 100 == 0)
   {
-    std::printf("\r\r %d.0%%", static_cast<int>(float_to_int((c / n) * 100.0f + 0.5f)));
-    std::fflush(stdout);
+    show_percent(static_cast<int>(float_to_int((c / n) * 100.0f + 0.5f)), c <= 1.0f || c >= n);
   }
   else if(c == n)
   {
@@ -349,9 +429,8 @@ void progress(int i, int n)
   /* Every whole step is a multiple of 100 once scaled, so each one prints;
    * the percentage is formed in float as in the other variant. */
   const long long c = static_cast<long long>(i) + 1;
-  std::printf("\r\r %d.0%%",
-              static_cast<int>(float_to_int((static_cast<float>(c) / static_cast<float>(n)) * 100.0f + 0.5f)));
-  std::fflush(stdout);
+  show_percent(static_cast<int>(float_to_int((static_cast<float>(c) / static_cast<float>(n)) * 100.0f + 0.5f)),
+               c <= 1 || c >= n);
 }
 
 VolumeIO::VolumeIO() : scale(1.0f), vol(nullptr), workers(0)
@@ -534,12 +613,11 @@ void VolumeIO::save_PNGstack(QString folder)
     }
     QImage img(reinterpret_cast<uchar *>(buf), x, y,
                static_cast<qsizetype>(x) * 4, QImage::Format_RGB32);
-    return !img.isNull() && img.save(names[static_cast<std::size_t>(k)], "PNG");
+    return write_png(img, names[static_cast<std::size_t>(k)]);
   };
+  VolioProgress shown("\r\r      Progress = %.2f%%");
   auto report = [&](int k, bool ok) -> bool {
-    std::printf("\r\r      Progress = %.2f%%",
-                static_cast<double>(static_cast<float>(k + 1) / static_cast<float>(z) * 100.0f));
-    std::fflush(stdout);
+    shown.show(static_cast<double>(static_cast<float>(k + 1) / static_cast<float>(z) * 100.0f));
     if(!ok)
     {
       std::printf("\nERROR: Writing PNG slice %s...  [VOLIOsave_PNGstack()]\n",
@@ -597,11 +675,10 @@ void VolumeIO::load_PNG(QString folder, int mode)
   const int x = vol->x, y = vol->y;
   /* Fewer planes than files only when the texture limit cut z. */
   const int planes = std::min(c, vol->z);
+  VolioProgress shown("\r\r Progress = %.2f");
   for(int k = 0; k < c; ++k)
   {
-    std::printf("\r\r Progress = %.2f",
-                static_cast<double>(static_cast<float>(k + 1) / static_cast<float>(c) * 100.0f));
-    std::fflush(stdout);
+    shown.show(static_cast<double>(static_cast<float>(k + 1) / static_cast<float>(c) * 100.0f));
     const QImage img = load_png_image(prefix + entries.at(c - 1 - k));
     if(k >= planes)
     {
@@ -691,9 +768,9 @@ void VolumeIO::save_singlePNG(QString name, int)
     }
   }
   /* A lost image is not kept quiet, as a lost slice is not. */
-  if(!img.save(name, "PNG"))
+  if(!write_png(img, name))
   {
-    std::printf("ERROR: Writing PNG image %s...  [VOLIOsave_singlePNG()]\n", local_path(name).constData());
+    std::printf("ERROR: Writing PNG image %s...  [VOLIOsave_singlePNG()]\n", volio_local_path(name).constData());
     volio_fatal("");
   }
 }
@@ -702,16 +779,8 @@ void VolumeIO::load_WLZ(QString name, int)
 {
   std::printf("\n   Loading WLZ volume:");
   vol->name = name;
-  const QByteArray path = local_path(name);
-  FILE *fp = std::fopen(path.constData(), "rb");
-  /* A folder opens for reading here but holds no object: it is a file that
-   * cannot be opened, as where opening a folder fails. */
-  struct stat st;
-  if(fp != nullptr && (fstat(fileno(fp), &st) != 0 || S_ISDIR(st.st_mode)))
-  {
-    std::fclose(fp);
-    fp = nullptr;
-  }
+  const QByteArray path = volio_local_path(name);
+  FILE *fp = open_regular(path);
   if(fp == nullptr)
   {
     volio_fatal("ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n");
@@ -743,6 +812,15 @@ void VolumeIO::load_WLZ(QString name, int)
     volio_fatal("");
   }
   const int x = static_cast<int>(dx), y = static_cast<int>(dy), z = static_cast<int>(dz);
+  /* Planes wider or higher than the PNG writer takes can never be written
+   * as slices: refused before a byte is allocated or sampled. */
+  if(x > max_slice_side || y > max_slice_side)
+  {
+    WlzFreeObj(obj);
+    std::printf("ERROR: Volume of x: %d, y: %d, z: %d too large for PNG slices of at most %d pixels a side "
+                "in %s  [VOLIOload_WLZ()]\n", x, y, z, max_slice_side, path.constData());
+    volio_fatal("");
+  }
   vol->res_x = vol->x = x;
   vol->res_y = vol->y = y;
   vol->res_z = vol->z = z;
@@ -818,13 +896,12 @@ void VolumeIO::load_WLZ(QString name, int)
     }
     return true;
   };
+  VolioProgress shown("\r\r      Progress = %.2f%%");
   auto report = [&](int b, bool) -> bool {
     const int i1 = block_end(b);
     for(int i = b * blockWidth; i < i1; ++i)
     {
-      std::printf("\r\r      Progress = %.2f%%",
-                  static_cast<double>(static_cast<float>(i + 1) / static_cast<float>(x) * 100.0f));
-      std::fflush(stdout);
+      shown.show(static_cast<double>(static_cast<float>(i + 1) / static_cast<float>(x) * 100.0f));
     }
     return true;
   };
@@ -889,18 +966,21 @@ void VolumeIO::save_WLZ(QString)
   {
     std::printf("WLZ ERROR!!  [VOLIOsave_WLZ()]\n");
   }
-  FILE *fp = std::fopen("test.wlz", "wb");
-  if(fp == nullptr)
+  /* Written whole or not at all: a failure at any byte, at the flush or at
+   * the close is as fatal as a file that cannot be made. */
+  VolioOutFile file(QStringLiteral("test.wlz"));
+  FILE *fp = file.open() ? file.stream() : nullptr;
+  /* Without an object the writer does what it does for a missing one, and
+   * its answer for that is not a failed write. */
+  bool written = fp != nullptr;
+  if(written)
   {
-    WlzFreeObj(obj);
-    volio_fatal("ERROR: Writting WLZ volume...  [VOLIOsave_WLZ()]\n");
-  }
-  const WlzErrorNum werr = WlzWriteObj(fp, obj);
-  const bool closed = (std::fclose(fp) == 0);
-  /* A file that could not be written in full is not kept quiet. */
-  if(obj != nullptr && (werr != WLZ_ERR_NONE || !closed))
-  {
-    std::printf("WLZ ERROR!!  [VOLIOsave_WLZ()]\n");
+    const WlzErrorNum werr = WlzWriteObj(fp, obj);
+    written = (obj == nullptr || werr == WLZ_ERR_NONE) && file.commit();
   }
   WlzFreeObj(obj);
+  if(!written)
+  {
+    volio_fatal("ERROR: Writting WLZ volume...  [VOLIOsave_WLZ()]\n");
+  }
 }

@@ -10,8 +10,9 @@
 
 #include "Volume.h"
 
-/* Console progress printer: step i of n, as "\r\r %d.0%" at every whole step,
- * flushed at once.  The float variant serves the module and marching cubes,
+/* Console progress printer: step i of n, as "\r\r %d.0%" at every whole step;
+ * standard output is flushed whenever the text shown changes, and at the
+ * first and the last step.  The float variant serves the module and marching cubes,
  * the integer variant the filters and the mesh writer. */
 void progress(float i, float n);
 void progress(int i, int n);
@@ -42,6 +43,10 @@ public:
   void load_PNG(QString folder, int mode);
   void load_singlePNG(QString name, int unused);
   void save_singlePNG(QString name, int unused);
+
+  /* The widest and highest plane a PNG slice can hold: the image writer's
+   * limit.  load_WLZ refuses larger volumes. */
+  static constexpr int max_slice_side = 1000000;
 
   /* The largest 3D texture size of the current OpenGL context; 0 without. */
   static int max_texture_size();
