@@ -178,6 +178,26 @@ TEST_F(WlzLoad, MatchesPerVoxelSamplingForEveryGreyType)
   }
 }
 
+TEST_F(WlzLoad, TwoDimensionalObjectMatchesPerVoxelSampling)
+{
+  const Object3D o = ragged(SHORT, 300, [](int, int j, int i) { return j * 41 - i * 13; });
+  for(std::size_t k : {0u, 3u})  // intervals, and a rectangle
+  {
+    const QString path = file(object2D(o.planes[k], o.values), "p.wlz");
+    int x = 0, y = 0, z = 0;
+    const std::vector<unsigned char> ref = reference(path, x, y, z);
+    ASSERT_FALSE(ref.empty());
+    EXPECT_EQ(z, 1);
+    for(int workers : {1, 4})
+    {
+      Volume v;
+      load(v, path, workers);
+      ASSERT_EQ(v.data_size, ref.size());
+      EXPECT_TRUE(std::equal(ref.begin(), ref.end(), v.data)) << k << ", " << workers << " workers";
+    }
+  }
+}
+
 TEST_F(WlzLoad, TransformedObjectMatchesPerVoxelSampling)
 {
   const Object3D o = ragged(UBYTE, 5, [](int, int j, int i) { return (j * 17 + i * 5) % 256; });
