@@ -44,6 +44,14 @@ public:
   void load_singlePNG(QString name, int unused);
   void save_singlePNG(QString name, int unused);
 
+  /* A RAW volume: a .dat header and the .raw file of the same name. */
+  void load_RAW(QString name, int mode);
+  void save_RAW(QString name);
+
+  /* Loads vol's name again, by its type or as a RAW volume. */
+  void reload_data();
+  void load_volume();
+
   /* The widest and highest plane a PNG slice can hold: the image writer's
    * limit.  load_WLZ refuses larger volumes. */
   static constexpr int max_slice_side = 1000000;

@@ -20,12 +20,18 @@ VolioOutFile::VolioOutFile(const QString &path)
 
 VolioOutFile::~VolioOutFile()
 {
-  discard();
+  cancel();
 }
 
 bool VolioOutFile::open()
 {
   static std::atomic<unsigned> serial(0);
+  /* A folder under the final name could never be replaced by the file. */
+  struct stat st;
+  if(stat(final_.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+  {
+    return false;
+  }
   /* Beside the final name, so the rename stays within one file system; a
    * dot in front keeps it out of listings such as a stack's "*.png". */
   const int slash = final_.lastIndexOf('/');
@@ -104,11 +110,11 @@ bool VolioOutFile::commit()
     temp_.clear();
     return true;
   }
-  discard();
+  cancel();
   return false;
 }
 
-void VolioOutFile::discard()
+void VolioOutFile::cancel()
 {
   if(fp_ != nullptr)
   {

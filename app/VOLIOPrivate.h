@@ -33,10 +33,11 @@ public:
   bool write(const void *bytes, std::size_t n);
   /* Flushes, closes and renames; false when any of them failed. */
   bool commit();
+  /* Closes and removes the temporary file unless committed; called before
+   * a fatal error ends the process, which runs no destructor. */
+  void cancel();
 
 private:
-  void discard();
-
   QByteArray final_;
   QByteArray temp_;
   int fd_;

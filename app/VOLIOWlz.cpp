@@ -4,42 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
+#include "OpenFile.h"
 #include "VOLIOPrivate.h"
 #include "WlzFile.h"
 
 namespace {
-
-/* Opens a regular file for binary reading, or answers NULL.  The open does
- * not wait, so a FIFO (also behind a link) cannot hang the run; it, a folder,
- * a device or any other entry that is not a regular file holds no object and
- * counts as a file that cannot be opened. */
-FILE *open_regular(const QByteArray &path)
-{
-  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if(fd < 0)
-  {
-    return nullptr;
-  }
-  struct stat st;
-  const int flags = fcntl(fd, F_GETFL);
-  FILE *fp = nullptr;
-  if(fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 &&
-     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1)
-  {
-    fp = fdopen(fd, "rb");
-  }
-  if(fp == nullptr)
-  {
-    ::close(fd);
-  }
-  return fp;
-}
 
 /* A grey value as the volume stores it: through a 32-bit float and a 32-bit
  * integer, of which the low 8 bits are kept. */
@@ -132,7 +104,7 @@ void convert_run(unsigned char *out, WlzGreyP p, WlzGreyType t, std::size_t n)
  * object that came back is used. */
 WlzObject *read_object(const QByteArray &path)
 {
-  FILE *fp = open_regular(path);
+  FILE *fp = open_readable_file(path.constData(), "rb");
   if(fp == nullptr)
   {
     volio_fatal("ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n");
@@ -526,6 +498,7 @@ void VolumeIO::save_WLZ(QString)
     const WlzErrorNum werr = WlzWriteObj(fp, obj);
     written = (obj == nullptr || werr == WLZ_ERR_NONE) && file.commit();
   }
+  file.cancel();  /* the process ends without unwinding */
   WlzFreeObj(obj);
   if(!written)
   {

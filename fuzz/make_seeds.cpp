@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "WlzFileTestUtil.h"
+#include "FuzzSeeds.h"
 
 int main(int argc, char **argv)
 {
@@ -12,19 +12,22 @@ int main(int argc, char **argv)
     fprintf(stderr, "usage: make_seeds FOLDER\n");
     return 2;
   }
-  auto seeds = wlzft::SeedObjects();
-  int status = 0;
-  for(auto &s : seeds)
+  bool ok = false;
+  auto files = FuzzSeedFiles(&ok);
+  int status = ok ? 0 : 1;
+  if(!ok) fprintf(stderr, "make_seeds: a seed object cannot be written\n");
+  for(auto &f : files)
   {
-    std::string path = std::string(argv[1]) + "/" + s.first + ".wlz";
+    std::string path = std::string(argv[1]) + "/" + f.first;
     FILE *fp = fopen(path.c_str(), "wb");
-    if(fp == nullptr || WlzWriteObj(fp, s.second) != WLZ_ERR_NONE)
+    bool written = fp != nullptr &&
+                   fwrite(f.second.data(), 1, f.second.size(), fp) == f.second.size();
+    if(fp != nullptr && fclose(fp) != 0) written = false;
+    if(!written)
     {
       fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
       status = 1;
     }
-    if(fp) fclose(fp);
   }
-  wlzft::FreeSeeds(seeds);
   return status;
 }

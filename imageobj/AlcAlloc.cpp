@@ -4,17 +4,61 @@
  */
 #include <stdlib.h>
 #include <string.h>
+#include <atomic>
 #include "Alc.h"
+#include "AlcFailHook.h"
+
+/* The fail hook's state.  Counting happens only while the hook is armed, so
+ * an allocation with the hook off reads one flag and nothing more.  Relaxed
+ * atomics keep allocations from worker threads well defined; a test that
+ * walks failures makes its allocations from one thread. */
+static std::atomic<long> alcFailAt{0};    /* 0: off; else the failing one */
+static std::atomic<long> alcFailCount{0}; /* allocations since armed */
+
+void AlcFailHookSet(long n)
+{
+  alcFailAt.store(0, std::memory_order_relaxed);
+  alcFailCount.store(0, std::memory_order_relaxed);
+  if(n > 0)
+  {
+    alcFailAt.store(n, std::memory_order_relaxed);
+  }
+}
+
+long AlcFailHookCount(void)
+{
+  return alcFailCount.load(std::memory_order_relaxed);
+}
+
+/* True when the hook refuses this allocation. */
+static bool AlcFailHookRefuses(void)
+{
+  long at = alcFailAt.load(std::memory_order_relaxed);
+  if(__builtin_expect(at == 0, 1))
+  {
+    return false;
+  }
+  long seen = alcFailCount.fetch_add(1, std::memory_order_relaxed) + 1;
+  return seen == at;
+}
 
 void *AlcMemCalloc(unsigned int count, unsigned int size)
 {
   /* calloc checks count x size for overflow itself. */
-  return (count == 0 || size == 0) ? NULL : calloc(count, size);
+  if(count == 0 || size == 0 || AlcFailHookRefuses())
+  {
+    return NULL;
+  }
+  return calloc(count, size);
 }
 
 void *AlcMemMalloc(unsigned int size)
 {
-  return (size == 0) ? NULL : malloc(size);
+  if(size == 0 || AlcFailHookRefuses())
+  {
+    return NULL;
+  }
+  return malloc(size);
 }
 
 void AlcMemFree(void *ptr)

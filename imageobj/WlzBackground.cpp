@@ -3,6 +3,7 @@
  * the domain answers and what the object writer stores with each table.
  */
 #include "Wlz.h"
+#include "WlzValueTablePrivate.h"
 
 WlzPixelV WlzGetBackground(WlzObject *obj, WlzErrorNum *dstErr)
 {
@@ -31,26 +32,15 @@ WlzPixelV WlzGetBackground(WlzObject *obj, WlzErrorNum *dstErr)
         }
         else if(obj->values.core != NULL)
         {
-          /* The three 2D table kinds share their head up to the background,
-           * but each is read through its own record. */
-          WlzErrorNum kErr = WLZ_ERR_NONE;
-          WlzGreyTableKind kind = WlzGreyTableTypeToKind(obj->values.core->type,
-                                                         &kErr);
-          if(kErr != WLZ_ERR_NONE)
+          WlzGreyType gType;
+          WlzGreyTableKind kind;
+          if(WlzValueTableType(obj->values, &gType, &kind) != WLZ_ERR_NONE)
           {
             err = WLZ_ERR_VALUES_TYPE;
           }
-          else if(kind == WLZ_GREY_TAB_RAGR)
-          {
-            bg = obj->values.v->background;
-          }
-          else if(kind == WLZ_GREY_TAB_RECT)
-          {
-            bg = obj->values.r->background;
-          }
           else
           {
-            bg = obj->values.i->background;
+            bg = WlzValueTableBackground(obj->values, kind);
           }
         }
         break;

@@ -1,6 +1,9 @@
 #ifndef WLZCHECKED_H
 #define WLZCHECKED_H
 /*
+ * Internal to the image-object and object-file libraries; not part of the
+ * public header Wlz.h.
+ *
  * Checked 64-bit arithmetic for every count x size, every span of inclusive
  * bounds and every count read from a file.  Each helper returns 1 on success
  * and 0 on overflow (or a value out of range), and never stores a wrapped

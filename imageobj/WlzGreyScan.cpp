@@ -13,6 +13,7 @@
 #include "Wlz.h"
 #include "WlzChecked.h"
 #include "WlzGreySize.h"
+#include "WlzValueTablePrivate.h"
 
 WlzErrorNum WlzGreyScanInitWSp(WlzObject *obj, WlzIntervalDomScanWSp *iwsp,
                                WlzGreyScanWSp *gwsp, int transplant)
@@ -32,12 +33,8 @@ WlzErrorNum WlzGreyScanInitWSp(WlzObject *obj, WlzIntervalDomScanWSp *iwsp,
   {
     return WLZ_ERR_VALUES_NULL;
   }
-  WlzErrorNum err = WLZ_ERR_NONE;
-  gwsp->greyType = WlzGreyTableTypeToGreyType(obj->values.core->type, &err);
-  if(err == WLZ_ERR_NONE)
-  {
-    gwsp->tableKind = WlzGreyTableTypeToKind(obj->values.core->type, &err);
-  }
+  WlzErrorNum err = WlzValueTableType(obj->values, &gwsp->greyType,
+                                      &gwsp->tableKind);
   if(err != WLZ_ERR_NONE)
   {
     return err;
@@ -70,14 +67,6 @@ WlzErrorNum WlzGreyScanInit(WlzObject *obj, WlzIntervalDomScanWSp *iwsp,
   return err;
 }
 
-/* Index of line in a table of lines firstLine..lastLine, or -1. */
-static inline int64_t WlzGreyScanLineIndex(int line, int firstLine,
-                                           int lastLine)
-{
-  return (line < firstLine || line > lastLine) ?
-         -1 : (int64_t)line - firstLine;
-}
-
 WlzErrorNum WlzGreyScanFetch(WlzIntervalDomScanWSp *iwsp)
 {
   if(iwsp == NULL || iwsp->greyWSp == NULL)
@@ -90,85 +79,27 @@ WlzErrorNum WlzGreyScanFetch(WlzIntervalDomScanWSp *iwsp)
   {
     return WLZ_ERR_GREY_TYPE;
   }
-  const int64_t left = iwsp->left;
-  const int64_t right = iwsp->right;
-  unsigned char *base = NULL;
-  int64_t off = 0;
-  switch(gwsp->tableKind)
+  unsigned char *first = NULL;
+  WlzErrorNum err = WlzValueTableRun(gwsp->values, gwsp->tableKind,
+                                     iwsp->line, iwsp->left, iwsp->right,
+                                     (size_t)size, &first);
+  if(err != WLZ_ERR_NONE)
   {
-    case WLZ_GREY_TAB_RAGR:
-    {
-      WlzRagRValues *tab = gwsp->values.v;
-      int64_t idx = WlzGreyScanLineIndex(iwsp->line, tab->firstLine,
-                                         tab->lastLine);
-      if(idx < 0 || tab->valueLines == NULL)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      WlzValueLine *vl = tab->valueLines + idx;
-      gwsp->curValueLine.ragr = vl;
-      off = left - tab->firstCol - vl->firstCol;
-      if(vl->values.v == NULL || off < 0 ||
-         right - tab->firstCol > vl->lastCol)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      base = vl->values.ubp;
-      break;
-    }
-    case WLZ_GREY_TAB_RECT:
-    {
-      WlzRectValues *tab = gwsp->values.r;
-      int64_t idx = WlzGreyScanLineIndex(iwsp->line, tab->firstLine,
-                                         tab->lastLine);
-      int64_t rel = left - tab->firstCol;
-      if(idx < 0 || tab->values.v == NULL || rel < 0 ||
-         right - tab->firstCol >= tab->width)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      base = tab->values.ubp;
-      off = idx * tab->width + rel;
-      break;
-    }
-    case WLZ_GREY_TAB_INTL:
-    {
-      WlzIntervalValues *tab = gwsp->values.i;
-      int64_t idx = WlzGreyScanLineIndex(iwsp->line, tab->firstLine,
-                                         tab->lastLine);
-      if(idx < 0 || tab->valueIntervalLines == NULL)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      WlzValueIntervalLine *vil = tab->valueIntervalLines + idx;
-      gwsp->curValueLine.intl = vil;
-      const int64_t relL = left - tab->firstCol;
-      const int64_t relR = right - tab->firstCol;
-      const WlzValueLine *found = NULL;
-      if(vil->nIntervals > 0 && vil->valueIntervals != NULL)
-      {
-        for(int i = 0; i < vil->nIntervals; ++i)
-        {
-          const WlzValueLine *vi = vil->valueIntervals + i;
-          if(vi->firstCol <= relL && vi->lastCol >= relR)
-          {
-            found = vi;
-            break;
-          }
-        }
-      }
-      if(found == NULL || found->values.v == NULL)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      base = found->values.ubp;
-      off = relL - found->firstCol;
-      break;
-    }
-    default:
-      return WLZ_ERR_VALUES_TYPE;
+    return err;
   }
-  gwsp->curValues.ubp = base + off * size;
+  /* The line's record, for callers that walk the table line by line; the
+   * run's success says the line lies in the table. */
+  if(gwsp->tableKind == WLZ_GREY_TAB_RAGR)
+  {
+    gwsp->curValueLine.ragr = gwsp->values.v->valueLines +
+                              ((int64_t)iwsp->line - gwsp->values.v->firstLine);
+  }
+  else if(gwsp->tableKind == WLZ_GREY_TAB_INTL)
+  {
+    gwsp->curValueLine.intl = gwsp->values.i->valueIntervalLines +
+                              ((int64_t)iwsp->line - gwsp->values.i->firstLine);
+  }
+  gwsp->curValues.ubp = first;
   return WLZ_ERR_NONE;
 }
 

@@ -1,6 +1,9 @@
 #ifndef WLZGREYSIZE_H
 #define WLZGREYSIZE_H
 /*
+ * Internal to the image-object and object-file libraries; not part of the
+ * public header Wlz.h.
+ *
  * Bytes per value of each grey type: the one table that the volume import,
  * the grey scans and the value conversions step through arrays by, so that
  * they agree on the layout of every value table; and with it the one test

@@ -14,7 +14,7 @@
 #include <limits.h>
 #include "Wlz.h"
 #include "WlzChecked.h"
-#include "WlzIntervalCheck.h"
+#include "WlzValueTablePrivate.h"
 
 /* Marks a plane that has nothing to read in planeTableKinds. */
 static const WlzGreyTableKind WLZ_GREYVALUE_NO_PLANE = (WlzGreyTableKind)-1;
@@ -31,18 +31,6 @@ static inline int WlzGreyValueTrunc(double d, int *dst)
   return 1;
 }
 
-/* The background of a 2D table of the given kind. */
-static WlzPixelV WlzGreyValueTableBackground(WlzValues v,
-                                             WlzGreyTableKind kind)
-{
-  switch(kind)
-  {
-    case WLZ_GREY_TAB_RAGR: return v.v->background;
-    case WLZ_GREY_TAB_RECT: return v.r->background;
-    default:                return v.i->background;
-  }
-}
-
 /* Checks that a table can be read at column range lo..hi of a line.
  * Interval tables are searched at each lookup and only need sound line
  * records. */
@@ -52,32 +40,10 @@ static WlzErrorNum WlzGreyValueCheckRun(WlzValues v, WlzGreyTableKind kind,
   switch(kind)
   {
     case WLZ_GREY_TAB_RAGR:
-    {
-      const WlzRagRValues *tab = v.v;
-      if(line < tab->firstLine || line > tab->lastLine ||
-         tab->valueLines == NULL)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      const WlzValueLine *vl = tab->valueLines +
-                               ((int64_t)line - tab->firstLine);
-      if(vl->values.v == NULL || lo - tab->firstCol < vl->firstCol ||
-         hi - tab->firstCol > vl->lastCol)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      break;
-    }
     case WLZ_GREY_TAB_RECT:
     {
-      const WlzRectValues *tab = v.r;
-      if(line < tab->firstLine || line > tab->lastLine ||
-         tab->values.v == NULL || lo < tab->firstCol ||
-         hi - tab->firstCol >= tab->width)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      break;
+      unsigned char *first;
+      return WlzValueTableRun(v, kind, line, lo, hi, 1, &first);
     }
     case WLZ_GREY_TAB_INTL:
     {
@@ -189,23 +155,6 @@ static WlzErrorNum WlzGreyValueCheckPlane(const WlzIntervalDomain *dom,
   return WLZ_ERR_NONE;
 }
 
-/* Grey type and kind of a 2D table, from its type code. */
-static WlzErrorNum WlzGreyValueTableType(WlzValues v, WlzGreyType *gType,
-                                         WlzGreyTableKind *kind)
-{
-  WlzErrorNum err = WLZ_ERR_NONE;
-  *gType = WlzGreyTableTypeToGreyType(v.core->type, &err);
-  if(err == WLZ_ERR_NONE)
-  {
-    *kind = WlzGreyTableTypeToKind(v.core->type, &err);
-  }
-  if(err != WLZ_ERR_NONE)
-  {
-    err = WLZ_ERR_GREY_TYPE;
-  }
-  return err;
-}
-
 static int WlzGreyValueDomainTypeOK(const WlzIntervalDomain *dom)
 {
   return dom->type == WLZ_INTERVALDOMAIN_INTVL ||
@@ -234,11 +183,11 @@ static WlzGreyValueWSp *WlzGreyValueMakeWSp2D(WlzObject *obj,
     wsp->objType = WLZ_2D_DOMAINOBJ;
     wsp->domain = wsp->curDomain = obj->domain;
     wsp->values = wsp->curValues = obj->values;
-    err = WlzGreyValueTableType(obj->values, &wsp->greyType, &wsp->tableKind);
+    err = WlzValueTableType(obj->values, &wsp->greyType, &wsp->tableKind);
   }
   if(err == WLZ_ERR_NONE)
   {
-    WlzPixelV bg = WlzGreyValueTableBackground(obj->values, wsp->tableKind);
+    WlzPixelV bg = WlzValueTableBackground(obj->values, wsp->tableKind);
     if(bg.type != wsp->greyType)
     {
       err = WLZ_ERR_VALUES_DATA;
@@ -335,7 +284,7 @@ static WlzGreyValueWSp *WlzGreyValueMakeWSp3D(WlzObject *obj,
     }
     WlzGreyType gType;
     WlzGreyTableKind kind;
-    err = WlzGreyValueTableType(tab, &gType, &kind);
+    err = WlzValueTableType(tab, &gType, &kind);
     if(err != WLZ_ERR_NONE)
     {
       break;
@@ -382,8 +331,7 @@ static WlzGreyValueWSp *WlzGreyValueMakeWSp3D(WlzObject *obj,
     wsp->curValues = vv->planeValues[plane - vv->firstPlane];
     wsp->greyType = common;
     wsp->tableKind = wsp->planeTableKinds[cur];
-    WlzPixelV bg = WlzGreyValueTableBackground(wsp->curValues,
-                                               wsp->tableKind);
+    WlzPixelV bg = WlzValueTableBackground(wsp->curValues, wsp->tableKind);
     if(bg.type != common)
     {
       err = WLZ_ERR_VALUES_DATA;

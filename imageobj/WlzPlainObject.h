@@ -1,6 +1,9 @@
 #ifndef WLZPLAINOBJECT_H
 #define WLZPLAINOBJECT_H
 /*
+ * Internal to the image-object and object-file libraries; not part of the
+ * public header Wlz.h.
+ *
  * The object types whose record is a plain WlzObject (type, link count,
  * domain, values, property list, assoc): the ones WlzObjNew makes, and so
  * the ones WlzFreeObj releases through those four parts.  One list, so that

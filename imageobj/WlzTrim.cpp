@@ -9,7 +9,7 @@
 #include <limits.h>
 #include "Wlz.h"
 #include "WlzChecked.h"
-#include "WlzIntervalCheck.h"
+#include "WlzValueTablePrivate.h"
 
 /* Checks the intervals of lines 0..nLines-1 of a line-record array: sorted,
  * disjoint, non-reversed.  Stores the smallest left and the largest right

@@ -8,6 +8,7 @@
  * word per plane (ignored), then one sub-record per plane.
  */
 #include "WlzFilePrivate.h"
+#include "WlzValueTablePrivate.h"
 
 /* A span of inclusive bounds must be indexable by an int: line counts,
  * widths and column offsets are ints in memory. */
@@ -17,26 +18,10 @@ static int WlzFileSpanOk(int first, int last)
   return WlzCheckedToInt(WlzCheckedSpan(first, last), &n);
 }
 
-/* Checks the intervals of one line: 0 <= left <= right < width, left to
- * right and disjoint, so that every later scan stays inside the domain. */
-static WlzErrorNum WlzFileCheckIntervals(const WlzInterval *itv, int n,
-                                         int64_t width)
+WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
+                                             WlzErrorNum *dstErr)
 {
-  int64_t prevRight = -1;
-  for(int j = 0; j < n; ++j)
-  {
-    if(itv[j].left < 0 || itv[j].left > itv[j].right ||
-       itv[j].right >= width || itv[j].left <= prevRight)
-    {
-      return WLZ_ERR_INTERVAL_DATA;
-    }
-    prevRight = itv[j].right;
-  }
-  return WLZ_ERR_NONE;
-}
-
-WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
-{
+  FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzIntervalDomain *idom = NULL;
   int type = WlzFileReadRecordType(fp, &errNum);
@@ -63,7 +48,7 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
     {
       /* The line records are allocated with the domain: refuse a line range
        * whose counts cannot be in the file before making them. */
-      errNum = WlzFileCheckCount(fp, nLines, 4);
+      errNum = WlzFileCheckCount(ctx, nLines, 4);
     }
     if(errNum == WLZ_ERR_NONE)
     {
@@ -101,7 +86,7 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
       }
       if(errNum == WLZ_ERR_NONE)
       {
-        errNum = WlzFileCheckCount(fp, total, 8);
+        errNum = WlzFileCheckCount(ctx, total, 8);
       }
       WlzInterval *itvBuf = NULL;
       if(errNum == WLZ_ERR_NONE)
@@ -137,7 +122,12 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
         for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE; ++l)
         {
           int n = idom->intervalLines[l].nIntervals;
-          errNum = WlzFileCheckIntervals(itv, n, width);
+          /* Within the columns too, so that every later scan stays inside
+           * the domain. */
+          WlzIntervalLine ln;
+          ln.nIntervals = n;
+          ln.intervals = itv;
+          errNum = WlzIntervalLineCheckWithin(&ln, width);
           if(errNum == WLZ_ERR_NONE)
           {
             errNum = WlzIntervalLineSet(l1 + (int)l, idom, n, itv);
@@ -162,6 +152,13 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
     *dstErr = errNum;
   }
   return idom;
+}
+
+WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
+{
+  WlzFileReadCtx ctx;
+  WlzFileReadCtxInit(&ctx, fp, 0);
+  return WlzFileReadIntervalDomain(&ctx, dstErr);
 }
 
 WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
@@ -227,8 +224,10 @@ WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
   }
 }
 
-WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
+WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
+                                       WlzErrorNum *dstErr)
 {
+  FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzPlaneDomain *pdom = NULL;
   int type = WlzFileReadRecordType(fp, &errNum);
@@ -266,10 +265,10 @@ WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
     else
     {
       /* Voxel sizes, then a word and at least one byte per plane. */
-      errNum = WlzFileCheckCount(fp, nPlanes, 5);
+      errNum = WlzFileCheckCount(ctx, nPlanes, 5);
       if(errNum == WLZ_ERR_NONE)
       {
-        errNum = WlzFileCheckCount(fp, nPlanes * 5 + 12, 1);
+        errNum = WlzFileCheckCount(ctx, nPlanes * 5 + 12, 1);
       }
     }
     if(errNum == WLZ_ERR_NONE)
@@ -300,7 +299,7 @@ WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
       dom.core = NULL;
       if(type == WLZ_PLANEDOMAIN_DOMAIN)
       {
-        dom.i = WlzReadIntervalDomain(fp, &errNum);
+        dom.i = WlzFileReadIntervalDomain(ctx, &errNum);
       }
       else
       {
@@ -335,6 +334,13 @@ WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
     *dstErr = errNum;
   }
   return pdom;
+}
+
+WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
+{
+  WlzFileReadCtx ctx;
+  WlzFileReadCtxInit(&ctx, fp, 0);
+  return WlzFileReadPlaneDomain(&ctx, dstErr);
 }
 
 WlzErrorNum WlzWritePlaneDomain(FILE *fp, WlzPlaneDomain *pdom)

@@ -6,28 +6,42 @@
 #include "WlzFilePrivate.h"
 
 /* Reads the property list that ends an object; a damaged list never costs
- * the object, so its error is not passed on.  1 when the list ended where
- * its record says, 0 when it broke off and the stream is no longer in step
- * (a record around the object must then not read on as if it were). */
-static int WlzFileAttachPropertyList(FILE *fp, WlzObject *obj)
+ * the object, so its error is not passed on, but a list that memory could
+ * not hold is an error (the object would otherwise lose its properties
+ * unseen).  *inStep is 1 when the list ended where its record says, 0 when
+ * it broke off and the stream is no longer in step (a record around the
+ * object must then not read on as if it were). */
+static WlzErrorNum WlzFileAttachPropertyList(WlzFileReadCtx *ctx,
+                                             WlzObject *obj, int *inStep)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
-  WlzPropertyList *plist = WlzReadPropertyList(fp, &errNum);
+  int outOfMemory = 0;
+  WlzPropertyList *plist = WlzFileReadPropertyList(ctx, &errNum, &outOfMemory);
+  *inStep = errNum == WLZ_ERR_NONE || errNum == WLZ_ERR_EOO;
+  if(outOfMemory)
+  {
+    if(plist)
+    {
+      (void)WlzPropertyListFree(plist);
+    }
+    return WLZ_ERR_MEM_ALLOC;
+  }
   if(plist)
   {
     obj->plist = WlzAssignPropertyList(plist, NULL);
   }
-  return errNum == WLZ_ERR_NONE || errNum == WLZ_ERR_EOO;
+  return WLZ_ERR_NONE;
 }
 
-static WlzObject *WlzFileRead2D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
+static WlzObject *WlzFileRead2D(WlzFileReadCtx *ctx, int *inStep,
+                                WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL;
   WlzDomain dom;
   WlzValues vals;
   vals.core = NULL;
-  dom.i = WlzReadIntervalDomain(fp, &errNum);
+  dom.i = WlzFileReadIntervalDomain(ctx, &errNum);
   if(dom.i != NULL && errNum != WLZ_ERR_NONE)
   {
     (void)WlzFreeIntervalDomain(dom.i);
@@ -40,28 +54,26 @@ static WlzObject *WlzFileRead2D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
   }
   if(obj)
   {
-    if((errNum = WlzReadGreyValues(fp, obj)) != WLZ_ERR_NONE)
+    if((errNum = WlzFileReadGreyValues(ctx, obj)) != WLZ_ERR_NONE ||
+       (errNum = WlzFileAttachPropertyList(ctx, obj, inStep)) != WLZ_ERR_NONE)
     {
       (void)WlzFreeObj(obj);
       obj = NULL;
-    }
-    else
-    {
-      *inStep = WlzFileAttachPropertyList(fp, obj);
     }
   }
   *dstErr = errNum;
   return obj;
 }
 
-static WlzObject *WlzFileRead3D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
+static WlzObject *WlzFileRead3D(WlzFileReadCtx *ctx, int *inStep,
+                                WlzErrorNum *dstErr)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL;
   WlzDomain dom;
   WlzValues vals;
   vals.core = NULL;
-  dom.p = WlzReadPlaneDomain(fp, &errNum);
+  dom.p = WlzFileReadPlaneDomain(ctx, &errNum);
   if(dom.p != NULL && errNum != WLZ_ERR_NONE)
   {
     /* A plane failed: the stream is out of step, so the values cannot be
@@ -78,18 +90,21 @@ static WlzObject *WlzFileRead3D(FILE *fp, int *inStep, WlzErrorNum *dstErr)
   {
     /* Failed voxel values still give the object, with the planes read so
      * far; only the property list is then not read. */
-    if((errNum = WlzFileReadVoxelValues(fp, obj)) == WLZ_ERR_NONE)
+    if((errNum = WlzFileReadVoxelValues(ctx, obj)) == WLZ_ERR_NONE &&
+       (errNum = WlzFileAttachPropertyList(ctx, obj, inStep)) != WLZ_ERR_NONE)
     {
-      *inStep = WlzFileAttachPropertyList(fp, obj);
+      (void)WlzFreeObj(obj);
+      obj = NULL;
     }
   }
   *dstErr = errNum;
   return obj;
 }
 
-static WlzObject *WlzFileReadTrans(FILE *fp, int depth, int *inStep,
+static WlzObject *WlzFileReadTrans(WlzFileReadCtx *ctx, int *inStep,
                                    WlzErrorNum *dstErr)
 {
+  FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL, *inner = NULL;
   WlzDomain dom;
@@ -97,7 +112,9 @@ static WlzObject *WlzFileReadTrans(FILE *fp, int depth, int *inStep,
   dom.t = WlzReadAffineTransform(fp, &errNum);
   if(dom.t)
   {
-    inner = WlzFileReadObj(fp, depth + 1, inStep, &errNum);
+    ++ctx->depth;
+    inner = WlzFileReadObj(ctx, inStep, &errNum);
+    --ctx->depth;
     if(errNum == WLZ_ERR_READ_EOF)
     {
       errNum = WLZ_ERR_READ_INCOMPLETE; /* the end came inside this record */
@@ -122,9 +139,12 @@ static WlzObject *WlzFileReadTrans(FILE *fp, int depth, int *inStep,
         (void)WlzAffineTransformFree(dom.t);
         (void)WlzFreeObj(inner);
       }
-      else if(*inStep)
+      else if(*inStep &&
+              (errNum = WlzFileAttachPropertyList(ctx, obj, inStep)) !=
+                  WLZ_ERR_NONE)
       {
-        *inStep = WlzFileAttachPropertyList(fp, obj);
+        (void)WlzFreeObj(obj);
+        obj = NULL;
       }
     }
   }
@@ -132,9 +152,10 @@ static WlzObject *WlzFileReadTrans(FILE *fp, int depth, int *inStep,
   return obj;
 }
 
-WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
+WlzObject *WlzFileReadObj(WlzFileReadCtx *ctx, int *inStep,
                           WlzErrorNum *dstErr)
 {
+  FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzObject *obj = NULL;
   WlzDomain dom;
@@ -146,7 +167,7 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
   {
     errNum = WLZ_ERR_PARAM_NULL;
   }
-  else if(depth > WLZ_FILE_MAX_NESTING)
+  else if(ctx->depth > WLZ_FILE_MAX_NESTING)
   {
     errNum = WLZ_ERR_OBJECT_DATA;
   }
@@ -162,13 +183,13 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
         errNum = WLZ_ERR_EOO;
         break;
       case WLZ_2D_DOMAINOBJ:
-        obj = WlzFileRead2D(fp, &step, &errNum);
+        obj = WlzFileRead2D(ctx, &step, &errNum);
         break;
       case WLZ_3D_DOMAINOBJ:
-        obj = WlzFileRead3D(fp, &step, &errNum);
+        obj = WlzFileRead3D(ctx, &step, &errNum);
         break;
       case WLZ_TRANS_OBJ:
-        obj = WlzFileReadTrans(fp, depth, &step, &errNum);
+        obj = WlzFileReadTrans(ctx, &step, &errNum);
         break;
       case WLZ_AFFINE_TRANS:
         if((dom.t = WlzReadAffineTransform(fp, &errNum)) != NULL &&
@@ -181,9 +202,20 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
       case WLZ_PROPERTY_OBJ:
       {
         WlzErrorNum listErr = WLZ_ERR_NONE;
-        WlzPropertyList *plist = WlzReadPropertyList(fp, &listErr);
+        int outOfMemory = 0;
+        WlzPropertyList *plist = WlzFileReadPropertyList(ctx, &listErr,
+                                                         &outOfMemory);
         step = listErr == WLZ_ERR_NONE || listErr == WLZ_ERR_EOO;
-        if((obj = WlzObjNew(WLZ_PROPERTY_OBJ, dom, vals, plist, NULL,
+        if(outOfMemory)
+        {
+          /* The list could not be held; it is not damaged. */
+          if(plist)
+          {
+            (void)WlzPropertyListFree(plist);
+          }
+          errNum = WLZ_ERR_MEM_ALLOC;
+        }
+        else if((obj = WlzObjNew(WLZ_PROPERTY_OBJ, dom, vals, plist, NULL,
                             &errNum)) == NULL && plist)
         {
           (void)WlzPropertyListFree(plist);
@@ -211,14 +243,9 @@ WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
 
 WlzObject *WlzReadObj(FILE *fp, WlzErrorNum *dstErr)
 {
-  if(fp == NULL)
-  {
-    return WlzFileReadObj(fp, 0, NULL, dstErr);
-  }
-  WlzFileEndBegin(fp);
-  WlzObject *obj = WlzFileReadObj(fp, 0, NULL, dstErr);
-  WlzFileEndFinish();
-  return obj;
+  WlzFileReadCtx ctx;
+  WlzFileReadCtxInit(&ctx, fp, 1);
+  return WlzFileReadObj(&ctx, NULL, dstErr);
 }
 
 WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)

@@ -150,14 +150,6 @@ int WlzFileEncSize(WlzFileEnc enc)
   return 0;
 }
 
-/* The end of the stream that a whole-object read works in, found once at
- * its start, so that the many record checks of a large object need not ask
- * the stream each time.  Set and cleared within one WlzReadObj call. */
-static thread_local FILE *wlzFileEndStream = NULL;
-static thread_local int64_t wlzFileEnd = -1;
-/* Fill bytes that the ragged tables of that read may still take. */
-static thread_local int64_t wlzFileGapLeft = 0;
-
 /* Offset of the end of the stream, or -1 when it is not known. */
 static int64_t WlzFileEndOf(FILE *fp, off_t pos)
 {
@@ -185,67 +177,63 @@ static int64_t WlzFileEndOf(FILE *fp, off_t pos)
   return (int64_t)end;
 }
 
-void WlzFileEndBegin(FILE *fp)
+void WlzFileReadCtxInit(WlzFileReadCtx *ctx, FILE *fp, int wholeObject)
 {
-  off_t pos = ftello(fp);
-  wlzFileEndStream = fp;
-  wlzFileEnd = (pos < 0 || feof(fp)) ? -1 : WlzFileEndOf(fp, pos);
-  if(wlzFileEnd < 0 ||
-     !WlzCheckedAdd(WLZ_FILE_MAX_GAP_BYTES, wlzFileEnd, &wlzFileGapLeft))
+  ctx->fp = fp;
+  ctx->end = -1;
+  ctx->gapLeft = WLZ_FILE_MAX_GAP_BYTES;
+  ctx->depth = 0;
+  if(fp != NULL)
   {
-    wlzFileGapLeft = WLZ_FILE_MAX_GAP_BYTES;
+    off_t pos = ftello(fp);
+    ctx->end = (pos < 0 || feof(fp)) ? -1 : WlzFileEndOf(fp, pos);
+    /* A whole object may fill as much again as its file holds. */
+    int64_t budget;
+    if(wholeObject && ctx->end >= 0 &&
+       WlzCheckedAdd(WLZ_FILE_MAX_GAP_BYTES, ctx->end, &budget))
+    {
+      ctx->gapLeft = budget;
+    }
   }
 }
 
-void WlzFileEndFinish(void)
+int WlzFileTakeGap(WlzFileReadCtx *ctx, int64_t bytes)
 {
-  wlzFileEndStream = NULL;
-  wlzFileEnd = -1;
-  wlzFileGapLeft = 0;
-}
-
-int WlzFileTakeGap(FILE *fp, int64_t bytes)
-{
-  if(fp != wlzFileEndStream)
-  {
-    /* A table read on its own. */
-    return bytes >= 0 && bytes <= WLZ_FILE_MAX_GAP_BYTES;
-  }
-  if(bytes < 0 || bytes > wlzFileGapLeft)
+  if(bytes < 0 || bytes > ctx->gapLeft)
   {
     return 0;
   }
-  wlzFileGapLeft -= bytes;
+  ctx->gapLeft -= bytes;
   return 1;
 }
 
-int64_t WlzFileBytesLeft(FILE *fp)
+int64_t WlzFileBytesLeft(const WlzFileReadCtx *ctx)
 {
-  if(feof(fp))
+  if(feof(ctx->fp))
   {
     return 0;
   }
-  off_t pos = ftello(fp);
+  if(ctx->end < 0)
+  {
+    return -1;
+  }
+  off_t pos = ftello(ctx->fp);
   if(pos < 0)
   {
     return -1;
   }
-  int64_t end = (fp == wlzFileEndStream) ? wlzFileEnd : WlzFileEndOf(fp, pos);
-  if(end < 0)
-  {
-    return -1;
-  }
-  return (end > pos) ? end - (int64_t)pos : 0;
+  return (ctx->end > pos) ? ctx->end - (int64_t)pos : 0;
 }
 
-WlzErrorNum WlzFileCheckCount(FILE *fp, int64_t count, int64_t size)
+WlzErrorNum WlzFileCheckCount(const WlzFileReadCtx *ctx, int64_t count,
+                              int64_t size)
 {
   int64_t bytes;
   if(!WlzCheckedBytes(count, size, &bytes))
   {
     return WLZ_ERR_READ_INCOMPLETE;
   }
-  int64_t left = WlzFileBytesLeft(fp);
+  int64_t left = WlzFileBytesLeft(ctx);
   if(left >= 0 && !WlzCheckedFits(count, size, left))
   {
     return WLZ_ERR_READ_INCOMPLETE;

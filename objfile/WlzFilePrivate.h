@@ -33,23 +33,38 @@ typedef enum _WlzFileEnc
 /* Bytes one value takes in the file in encoding enc. */
 int WlzFileEncSize(WlzFileEnc enc);
 
+/* The limits of one read, passed down every record reader: the stream,
+ * its end (found once, so that the many checks of a large object need not
+ * ask the stream each time; the stream must not grow or shrink meanwhile),
+ * the fill that ragged tables may still take, and the nesting depth of the
+ * object record being read.  Each public reader makes one for its call. */
+typedef struct _WlzFileReadCtx
+{
+  FILE *fp;
+  int64_t end;     /* offset of the stream's end; -1 when not known (a pipe) */
+  int64_t gapLeft; /* fill bytes the ragged tables may still take */
+  int depth;       /* object records around the one being read */
+} WlzFileReadCtx;
+
+/* A context for reading from fp's position (fp may be NULL, for readers
+ * that report it).  A whole object's tables share a fill budget of
+ * WLZ_FILE_MAX_GAP_BYTES plus the size of the stream when that is known; a
+ * table or domain read on its own gets WLZ_FILE_MAX_GAP_BYTES. */
+void WlzFileReadCtxInit(WlzFileReadCtx *ctx, FILE *fp, int wholeObject);
+
 /* Bytes left in the stream after its position, or -1 when that is not known
  * (a pipe).  0 once the end-of-file indicator is set. */
-int64_t WlzFileBytesLeft(FILE *fp);
+int64_t WlzFileBytesLeft(const WlzFileReadCtx *ctx);
 
-/* Between these two the end of fp is found once and kept (a whole-object
- * read); the stream must not grow or shrink meanwhile. */
-void WlzFileEndBegin(FILE *fp);
-void WlzFileEndFinish(void);
-
-/* Takes bytes of fill for a ragged table from what WLZ_FILE_MAX_GAP_BYTES
- * allows; 0 when that would pass the limit. */
-int WlzFileTakeGap(FILE *fp, int64_t bytes);
+/* Takes bytes of fill for a ragged table from the read's budget; 0 when
+ * that would pass it. */
+int WlzFileTakeGap(WlzFileReadCtx *ctx, int64_t bytes);
 
 /* WLZ_ERR_NONE when count items of size bytes can still follow in the
  * stream; WLZ_ERR_READ_INCOMPLETE for a negative count, an overflowing size
  * or data that cannot fit in what is left. */
-WlzErrorNum WlzFileCheckCount(FILE *fp, int64_t count, int64_t size);
+WlzErrorNum WlzFileCheckCount(const WlzFileReadCtx *ctx, int64_t count,
+                              int64_t size);
 
 /* The type byte that opens a record: above 0 when a record follows;
  * otherwise 0 with WLZ_ERR_PARAM_NULL (no stream), WLZ_ERR_READ_INCOMPLETE
@@ -81,16 +96,33 @@ WlzErrorNum WlzFileWriteValues(FILE *fp, const void *src, WlzGreyType gType,
 /* The affine-transform record; NULL is the single byte 0. */
 WlzErrorNum WlzFileWriteAffineTransform(FILE *fp, WlzAffineTransform *trans);
 
-/* Object reader and writer at a nesting depth.  The reader sets *inStep
- * (when given) to 0 when the object's record ended in a property list that
- * broke off, so that the stream no longer stands after the record. */
-WlzObject *WlzFileReadObj(FILE *fp, int depth, int *inStep,
-                          WlzErrorNum *dstErr);
-WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth);
+/* The record readers within one read.  Each behaves as its public
+ * counterpart in WlzFile.h, which makes the context and calls it. */
+WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
+                                             WlzErrorNum *dstErr);
+WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
+                                       WlzErrorNum *dstErr);
+WlzErrorNum WlzFileReadGreyValues(WlzFileReadCtx *ctx, WlzObject *obj);
+WlzErrorNum WlzFileReadString(WlzFileReadCtx *ctx, char **dstStr);
+
+/* WlzReadPropertyList that also tells, through *outOfMemory (may be NULL),
+ * whether the list ended because memory ran out rather than because the
+ * file is damaged: the one failure an object reader does not absorb. */
+WlzPropertyList *WlzFileReadPropertyList(WlzFileReadCtx *ctx,
+                                         WlzErrorNum *dstErr,
+                                         int *outOfMemory);
 
 /* Voxel values of a 3D domain object whose plane domain has been read or
  * written. */
-WlzErrorNum WlzFileReadVoxelValues(FILE *fp, WlzObject *obj);
+WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj);
 WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj);
+
+/* Object reader at ctx->depth, and writer at a nesting depth.  The reader
+ * sets *inStep (when given) to 0 when the object's record ended in a
+ * property list that broke off, so that the stream no longer stands after
+ * the record. */
+WlzObject *WlzFileReadObj(WlzFileReadCtx *ctx, int *inStep,
+                          WlzErrorNum *dstErr);
+WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth);
 
 #endif /* WLZFILEPRIVATE_H */

@@ -14,10 +14,11 @@
 
 /* len (0 or more) bytes of text, weighed against the bytes left, into a new
  * block of len + 1 bytes with a NUL added. */
-static WlzErrorNum WlzFileReadText(FILE *fp, int len, char **dst)
+static WlzErrorNum WlzFileReadText(WlzFileReadCtx *ctx, int len, char **dst)
 {
+  FILE *fp = ctx->fp;
   *dst = NULL;
-  WlzErrorNum errNum = WlzFileCheckCount(fp, len, 1);
+  WlzErrorNum errNum = WlzFileCheckCount(ctx, len, 1);
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
@@ -37,8 +38,9 @@ static WlzErrorNum WlzFileReadText(FILE *fp, int len, char **dst)
   return WLZ_ERR_NONE;
 }
 
-WlzErrorNum WlzReadString(FILE *fp, char **dstStr)
+WlzErrorNum WlzFileReadString(WlzFileReadCtx *ctx, char **dstStr)
 {
+  FILE *fp = ctx->fp;
   if(fp == NULL || dstStr == NULL)
   {
     return WLZ_ERR_PARAM_NULL;
@@ -49,7 +51,14 @@ WlzErrorNum WlzReadString(FILE *fp, char **dstStr)
   {
     return WLZ_ERR_READ_INCOMPLETE;
   }
-  return WlzFileReadText(fp, len, dstStr);
+  return WlzFileReadText(ctx, len, dstStr);
+}
+
+WlzErrorNum WlzReadString(FILE *fp, char **dstStr)
+{
+  WlzFileReadCtx ctx;
+  WlzFileReadCtxInit(&ctx, fp, 0);
+  return WlzFileReadString(&ctx, dstStr);
 }
 
 WlzErrorNum WlzWriteString(FILE *fp, const char *str)
@@ -170,12 +179,13 @@ WlzErrorNum WlzWritePixelValues(FILE *fp, WlzPixelV *values, int n)
 }
 
 /* A simple property of size data bytes read from the stream. */
-static WlzSimpleProperty *WlzFileReadSimple(FILE *fp, int64_t size,
-                                            WlzErrorNum *dstErr)
+static WlzSimpleProperty *WlzFileReadSimple(WlzFileReadCtx *ctx,
+                                            int64_t size, WlzErrorNum *dstErr)
 {
+  FILE *fp = ctx->fp;
   WlzSimpleProperty *prop = NULL;
   int isz;
-  WlzErrorNum errNum = WlzFileCheckCount(fp, size, 1);
+  WlzErrorNum errNum = WlzFileCheckCount(ctx, size, 1);
   if(errNum == WLZ_ERR_NONE && !WlzCheckedToInt(size, &isz))
   {
     errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -196,9 +206,10 @@ static WlzSimpleProperty *WlzFileReadSimple(FILE *fp, int64_t size,
 
 /* The text of a TROV string field as a block on the property's free stack,
  * or NULL for a length of 0 or less. */
-static WlzErrorNum WlzFileReadTROVString(FILE *fp, WlzTROVProperty *prop,
-                                         char **dst)
+static WlzErrorNum WlzFileReadTROVString(WlzFileReadCtx *ctx,
+                                         WlzTROVProperty *prop, char **dst)
 {
+  FILE *fp = ctx->fp;
   int len = WlzReadInt(fp);
   if(feof(fp))
   {
@@ -209,7 +220,7 @@ static WlzErrorNum WlzFileReadTROVString(FILE *fp, WlzTROVProperty *prop,
     return WLZ_ERR_NONE;
   }
   char *str;
-  WlzErrorNum errNum = WlzFileReadText(fp, len, &str);
+  WlzErrorNum errNum = WlzFileReadText(ctx, len, &str);
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
@@ -225,8 +236,10 @@ static WlzErrorNum WlzFileReadTROVString(FILE *fp, WlzTROVProperty *prop,
   return WLZ_ERR_NONE;
 }
 
-static WlzTROVProperty *WlzFileReadTROV(FILE *fp, WlzErrorNum *dstErr)
+static WlzTROVProperty *WlzFileReadTROV(WlzFileReadCtx *ctx,
+                                        WlzErrorNum *dstErr)
 {
+  FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzTROVProperty *prop = WlzTROVPropertyNew(WLZ_TROV_PROPERTY_GREY_MODEL, 1,
                                              NULL, NULL, NULL, NULL, &errNum);
@@ -264,11 +277,11 @@ static WlzTROVProperty *WlzFileReadTROV(FILE *fp, WlzErrorNum *dstErr)
     }
     if(errNum == WLZ_ERR_NONE)
     {
-      errNum = WlzFileReadTROVString(fp, prop, &(prop->fileName));
+      errNum = WlzFileReadTROVString(ctx, prop, &(prop->fileName));
     }
     if(errNum == WLZ_ERR_NONE)
     {
-      errNum = WlzFileReadTROVString(fp, prop, &(prop->comment));
+      errNum = WlzFileReadTROVString(ctx, prop, &(prop->comment));
     }
     if(errNum != WLZ_ERR_NONE)
     {
@@ -296,10 +309,16 @@ static WlzErrorNum WlzFileAppendProperty(WlzPropertyList *plist,
   return WLZ_ERR_NONE;
 }
 
-WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
+WlzPropertyList *WlzFileReadPropertyList(WlzFileReadCtx *ctx,
+                                         WlzErrorNum *dstErr,
+                                         int *outOfMemory)
 {
+  FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzPropertyList *plist = NULL;
+  /* A simple property of no data is refused by its constructor with the
+   * code of a failed allocation; that is the file's content, not memory. */
+  int emptySimple = 0;
   int kind = WlzFileReadRecordType(fp, &errNum);
   if(kind == 0)
   {
@@ -314,7 +333,8 @@ WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
     }
     else
     {
-      WlzSimpleProperty *prop = WlzFileReadSimple(fp, size - 4, &errNum);
+      emptySimple = (size == 4);
+      WlzSimpleProperty *prop = WlzFileReadSimple(ctx, size - 4, &errNum);
       if(prop)
       {
         if((plist = WlzPropertyListNew()) == NULL)
@@ -339,7 +359,7 @@ WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
       errNum = WLZ_ERR_READ_INCOMPLETE;
     }
     else if(count > 0 &&
-            (errNum = WlzFileCheckCount(fp, count, 1)) == WLZ_ERR_NONE &&
+            (errNum = WlzFileCheckCount(ctx, count, 1)) == WLZ_ERR_NONE &&
             (plist = WlzPropertyListNew()) == NULL)
     {
       errNum = WLZ_ERR_MEM_ALLOC;
@@ -362,17 +382,18 @@ WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
           }
           else
           {
-            prop = (WlzCoreProperty *)WlzFileReadSimple(fp, size, &errNum);
+            emptySimple = (size == 0);
+            prop = (WlzCoreProperty *)WlzFileReadSimple(ctx, size, &errNum);
           }
           break;
         }
         case WLZ_PROPERTY_TROV:
-          prop = (WlzCoreProperty *)WlzFileReadTROV(fp, &errNum);
+          prop = (WlzCoreProperty *)WlzFileReadTROV(ctx, &errNum);
           break;
         case WLZ_PROPERTY_NAME:
         {
           char *name = NULL;
-          if((errNum = WlzReadString(fp, &name)) == WLZ_ERR_NONE)
+          if((errNum = WlzFileReadString(ctx, &name)) == WLZ_ERR_NONE)
           {
             prop = (WlzCoreProperty *)WlzNamePropertyNew(name, &errNum);
           }
@@ -383,7 +404,7 @@ WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
         {
           char *name = NULL;
           WlzPixelV pv;
-          if((errNum = WlzReadString(fp, &name)) == WLZ_ERR_NONE &&
+          if((errNum = WlzFileReadString(ctx, &name)) == WLZ_ERR_NONE &&
              (errNum = WlzReadPixelValues(fp, &pv, 1)) == WLZ_ERR_NONE)
           {
             prop = (WlzCoreProperty *)WlzGreyPropertyNew(name, pv, &errNum);
@@ -416,11 +437,22 @@ WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
   {
     errNum = WLZ_ERR_PROPERTY_TYPE;
   }
+  if(outOfMemory)
+  {
+    *outOfMemory = (errNum == WLZ_ERR_MEM_ALLOC && !emptySimple);
+  }
   if(dstErr)
   {
     *dstErr = errNum;
   }
   return plist;
+}
+
+WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
+{
+  WlzFileReadCtx ctx;
+  WlzFileReadCtxInit(&ctx, fp, 0);
+  return WlzFileReadPropertyList(&ctx, dstErr, NULL);
 }
 
 static int WlzFileWriteTROV(FILE *fp, const WlzTROVProperty *p)

@@ -16,6 +16,7 @@
 #include <string.h>
 #include "WlzFilePrivate.h"
 #include "WlzGreySize.h"
+#include "WlzValueTablePrivate.h"
 
 /* The file encoding of a grey type with a packing byte; 0 for a packing that
  * the type does not have (only INT and SHORT are narrowed). */
@@ -154,10 +155,11 @@ static WlzErrorNum WlzFileHoldBlock(AlcFreeStack **stack, void *block)
 /* Ragged table over an interval domain: one buffer of the line area, each
  * line's run from its first interval to its last, read interval by interval
  * with the fill byte between the intervals. */
-static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
+static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
                                    WlzGreyTableType code, WlzGreyType gType,
                                    WlzFileEnc enc, WlzPixelV bg)
 {
+  FILE *fp = ctx->fp;
   WlzIntervalDomain *idom = obj->domain.i;
   int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
   int64_t width = WlzCheckedSpan(idom->firstCol, idom->lastCol);
@@ -185,14 +187,14 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
       }
     }
   }
-  WlzErrorNum errNum = WlzFileCheckCount(fp, pixels, WlzFileEncSize(enc));
+  WlzErrorNum errNum = WlzFileCheckCount(ctx, pixels, WlzFileEncSize(enc));
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
   }
   int64_t gapBytes;
   if(!WlzCheckedBytes(area - pixels, (int64_t)esz, &gapBytes) ||
-     !WlzFileTakeGap(fp, gapBytes))
+     !WlzFileTakeGap(ctx, gapBytes))
   {
     return WLZ_ERR_MEM_ALLOC;
   }
@@ -294,10 +296,11 @@ static WlzErrorNum WlzFileReadRagR(FILE *fp, WlzObject *obj,
 }
 
 /* Rectangular table: one block of lines x width values. */
-static WlzErrorNum WlzFileReadRect(FILE *fp, WlzObject *obj,
+static WlzErrorNum WlzFileReadRect(WlzFileReadCtx *ctx, WlzObject *obj,
                                    WlzGreyTableType code, WlzGreyType gType,
                                    WlzFileEnc enc, WlzPixelV bg)
 {
+  FILE *fp = ctx->fp;
   WlzIntervalDomain *idom = obj->domain.i;
   int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
   int64_t width = WlzCheckedSpan(idom->firstCol, idom->lastCol);
@@ -308,7 +311,7 @@ static WlzErrorNum WlzFileReadRect(FILE *fp, WlzObject *obj,
   {
     return WLZ_ERR_DOMAIN_DATA;
   }
-  WlzErrorNum errNum = WlzFileCheckCount(fp, n, WlzFileEncSize(enc));
+  WlzErrorNum errNum = WlzFileCheckCount(ctx, n, WlzFileEncSize(enc));
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
@@ -341,8 +344,9 @@ static WlzErrorNum WlzFileReadRect(FILE *fp, WlzObject *obj,
   return errNum;
 }
 
-WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj)
+WlzErrorNum WlzFileReadGreyValues(WlzFileReadCtx *ctx, WlzObject *obj)
 {
+  FILE *fp = ctx->fp;
   if(fp == NULL)
   {
     return WLZ_ERR_PARAM_NULL;
@@ -399,8 +403,8 @@ WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj)
     return WLZ_ERR_GREY_DATA;
   }
   errNum = (kind == WLZ_GREY_TAB_RAGR)
-               ? WlzFileReadRagR(fp, obj, code, gType, enc, bg)
-               : WlzFileReadRect(fp, obj, code, gType, enc, bg);
+               ? WlzFileReadRagR(ctx, obj, code, gType, enc, bg)
+               : WlzFileReadRect(ctx, obj, code, gType, enc, bg);
   if(errNum == WLZ_ERR_NONE && feof(fp))
   {
     errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -413,71 +417,11 @@ WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj)
   return errNum;
 }
 
-/* Where the values of columns left..right (absolute) of a line start in a
- * 2D table of any kind; WLZ_ERR_VALUES_DATA when the table does not cover
- * them, so that a table narrower than its domain is never read past. */
-static WlzErrorNum WlzFileTableRun(WlzValues vals, WlzGreyTableKind kind,
-                                   size_t esz, int line, int64_t left,
-                                   int64_t right, const unsigned char **dst)
+WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj)
 {
-  switch(kind)
-  {
-    case WLZ_GREY_TAB_RAGR:
-    {
-      const WlzRagRValues *t = vals.v;
-      if(line < t->firstLine || line > t->lastLine || t->valueLines == NULL)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      const WlzValueLine *vl = t->valueLines + (line - t->firstLine);
-      int64_t rl = left - t->firstCol, rr = right - t->firstCol;
-      if(vl->values.v == NULL || rl < vl->firstCol || rr > vl->lastCol)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      *dst = (const unsigned char *)vl->values.v +
-             (size_t)(rl - vl->firstCol) * esz;
-      return WLZ_ERR_NONE;
-    }
-    case WLZ_GREY_TAB_RECT:
-    {
-      const WlzRectValues *t = vals.r;
-      int64_t rl = left - t->firstCol, rr = right - t->firstCol;
-      if(line < t->firstLine || line > t->lastLine || t->values.v == NULL ||
-         rl < 0 || rr >= t->width)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      *dst = (const unsigned char *)t->values.v +
-             ((size_t)(line - t->firstLine) * (size_t)t->width + (size_t)rl) *
-                 esz;
-      return WLZ_ERR_NONE;
-    }
-    case WLZ_GREY_TAB_INTL:
-    {
-      const WlzIntervalValues *t = vals.i;
-      if(line < t->firstLine || line > t->lastLine ||
-         t->valueIntervalLines == NULL)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      const WlzValueIntervalLine *vil =
-          t->valueIntervalLines + (line - t->firstLine);
-      for(int j = 0; j < vil->nIntervals && vil->valueIntervals; ++j)
-      {
-        const WlzValueLine *vi = vil->valueIntervals + j;
-        if((int64_t)vi->firstCol + t->firstCol <= left &&
-           (int64_t)vi->lastCol + t->firstCol >= right && vi->values.v)
-        {
-          *dst = (const unsigned char *)vi->values.v +
-                 (size_t)(left - vi->firstCol - t->firstCol) * esz;
-          return WLZ_ERR_NONE;
-        }
-      }
-      return WLZ_ERR_VALUES_DATA;
-    }
-  }
-  return WLZ_ERR_VALUES_TYPE;
+  WlzFileReadCtx ctx;
+  WlzFileReadCtxInit(&ctx, fp, 0);
+  return WlzFileReadGreyValues(&ctx, obj);
 }
 
 /* One pass over the intervals of a 2D object in raster order.  With fp NULL
@@ -532,12 +476,13 @@ static WlzErrorNum WlzFileWalkValues(WlzObject *obj, WlzGreyTableKind kind,
     {
       int64_t left = (int64_t)idom->firstCol + itv[j].left;
       int64_t right = (int64_t)idom->firstCol + itv[j].right;
-      const unsigned char *src = NULL;
+      unsigned char *src = NULL;
       if(right < left)
       {
         return WLZ_ERR_INTERVAL_DATA;
       }
-      errNum = WlzFileTableRun(obj->values, kind, esz, line, left, right, &src);
+      errNum = WlzValueTableRun(obj->values, kind, line, left, right, esz,
+                                &src);
       size_t cnt = (size_t)(right - left + 1);
       if(errNum != WLZ_ERR_NONE)
       {
@@ -603,13 +548,12 @@ WlzErrorNum WlzWriteGreyValues(FILE *fp, WlzObject *obj)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
-  WlzErrorNum errNum = WLZ_ERR_NONE;
-  WlzGreyTableType code = obj->values.core->type;
-  WlzGreyType gType = WlzGreyTableTypeToGreyType(code, &errNum);
-  WlzGreyTableKind kind = WlzGreyTableTypeToKind(code, NULL);
+  WlzGreyType gType;
+  WlzGreyTableKind kind;
+  WlzErrorNum errNum = WlzValueTableType(obj->values, &gType, &kind);
   if(errNum != WLZ_ERR_NONE)
   {
-    return WLZ_ERR_GREY_TYPE;
+    return errNum;
   }
   if(obj->domain.core == NULL)
   {
@@ -643,19 +587,7 @@ WlzErrorNum WlzWriteGreyValues(FILE *fp, WlzObject *obj)
       packing = (int)gType;
       break;
   }
-  WlzPixelV bg;
-  switch(kind)
-  {
-    case WLZ_GREY_TAB_RAGR:
-      bg = obj->values.v->background;
-      break;
-    case WLZ_GREY_TAB_RECT:
-      bg = obj->values.r->background;
-      break;
-    default:
-      bg = obj->values.i->background;
-      break;
-  }
+  WlzPixelV bg = WlzValueTableBackground(obj->values, kind);
   if(bg.type != gType)
   {
     WlzPixelV src = bg;
@@ -673,8 +605,9 @@ WlzErrorNum WlzWriteGreyValues(FILE *fp, WlzObject *obj)
                            &min, &max);
 }
 
-WlzErrorNum WlzFileReadVoxelValues(FILE *fp, WlzObject *obj)
+WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj)
 {
+  FILE *fp = ctx->fp;
   int c = fgetc(fp);
   if(c == EOF)
   {
@@ -700,7 +633,7 @@ WlzErrorNum WlzFileReadVoxelValues(FILE *fp, WlzObject *obj)
   }
   int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
   /* The background, then at least one byte per plane. */
-  WlzErrorNum errNum = WlzFileCheckCount(fp, nPlanes + 4, 1);
+  WlzErrorNum errNum = WlzFileCheckCount(ctx, nPlanes + 4, 1);
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
@@ -730,16 +663,18 @@ WlzErrorNum WlzFileReadVoxelValues(FILE *fp, WlzObject *obj)
     {
       break;
     }
-    errNum = WlzReadGreyValues(fp, obj2);
+    errNum = WlzFileReadGreyValues(ctx, obj2);
     if(errNum == WLZ_ERR_NONE)
     {
       vox->planeValues[p] = WlzAssignValues(obj2->values, NULL);
       if(obj2->values.core)
       {
-        vox->background = (WlzGreyTableTypeToKind(obj2->values.core->type,
-                                                  NULL) == WLZ_GREY_TAB_RAGR)
-                              ? obj2->values.v->background
-                              : obj2->values.r->background;
+        WlzGreyType gType;
+        WlzGreyTableKind kind;
+        if(WlzValueTableType(obj2->values, &gType, &kind) == WLZ_ERR_NONE)
+        {
+          vox->background = WlzValueTableBackground(obj2->values, kind);
+        }
       }
     }
     else if(pdom->domains[p].core)

@@ -1,5 +1,6 @@
 // Primitive encodings and the affine-transform record.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -8,10 +9,10 @@
 #include "WlzFilePrivate.h"
 #include "WlzFileTestUtil.h"
 
-using wlzft::B;
-using wlzft::Bytes;
-using wlzft::ReadStream;
-using wlzft::WriteStream;
+using wlzt::B;
+using wlzt::Bytes;
+using wlzt::ReadStream;
+using wlzt::WriteStream;
 
 namespace {
 
@@ -85,30 +86,57 @@ TEST(FilePrim, ShortReadsAreZeroFilledAndWritesReportFailure)
 TEST(FilePrim, BytesLeftIsKnownForMemoryAndFileStreams)
 {
   ReadStream r(Bytes(10, 1));
-  EXPECT_EQ(WlzFileBytesLeft(r.fp), 10);
-  fgetc(r.fp);
-  EXPECT_EQ(WlzFileBytesLeft(r.fp), 9);
-  EXPECT_EQ(fgetc(r.fp), 1) << "the position survives the query";
+  WlzFileReadCtx mem;
+  WlzFileReadCtxInit(&mem, r.fp, 1);
+  EXPECT_EQ(fgetc(r.fp), 1) << "the position survives finding the end";
+  EXPECT_EQ(WlzFileBytesLeft(&mem), 9);
   FILE *f = tmpfile();
   fwrite("abcdef", 1, 6, f);
   rewind(f);
   fgetc(f);
-  EXPECT_EQ(WlzFileBytesLeft(f), 5);
-  EXPECT_EQ(WlzFileCheckCount(f, 1, 5), WLZ_ERR_NONE);
-  EXPECT_EQ(WlzFileCheckCount(f, 2, 3), WLZ_ERR_READ_INCOMPLETE);
-  EXPECT_EQ(WlzFileCheckCount(f, -1, 1), WLZ_ERR_READ_INCOMPLETE);
-  EXPECT_EQ(WlzFileCheckCount(f, INT64_MAX, 8), WLZ_ERR_READ_INCOMPLETE);
-  // Within a whole-object read the end found at its start is used.
-  WlzFileEndBegin(f);
+  WlzFileReadCtx file;
+  WlzFileReadCtxInit(&file, f, 0);
+  EXPECT_EQ(WlzFileBytesLeft(&file), 5);
+  EXPECT_EQ(WlzFileCheckCount(&file, 1, 5), WLZ_ERR_NONE);
+  EXPECT_EQ(WlzFileCheckCount(&file, 2, 3), WLZ_ERR_READ_INCOMPLETE);
+  EXPECT_EQ(WlzFileCheckCount(&file, -1, 1), WLZ_ERR_READ_INCOMPLETE);
+  EXPECT_EQ(WlzFileCheckCount(&file, INT64_MAX, 8), WLZ_ERR_READ_INCOMPLETE);
   fgetc(f);
-  EXPECT_EQ(WlzFileBytesLeft(f), 4);
-  WlzFileEndFinish();
+  EXPECT_EQ(WlzFileBytesLeft(&file), 4);
   fclose(f);
+  // A pipe's end is not known: sizes are then only checked for overflow.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  FILE *in = fdopen(fds[0], "rb");
+  WlzFileReadCtx piped;
+  WlzFileReadCtxInit(&piped, in, 1);
+  EXPECT_EQ(WlzFileBytesLeft(&piped), -1);
+  EXPECT_EQ(WlzFileCheckCount(&piped, 1000, 8), WLZ_ERR_NONE);
+  EXPECT_EQ(WlzFileCheckCount(&piped, INT64_MAX, 8), WLZ_ERR_READ_INCOMPLETE);
+  fclose(in);
+  close(fds[1]);
+}
+
+TEST(FilePrim, TheGapBudgetOfAReadIsShared)
+{
+  // On its own a table may fill the fixed limit; a whole object read also
+  // the size of its stream, for all its tables together.
+  ReadStream r(Bytes(1000, 0));
+  WlzFileReadCtx table, whole;
+  WlzFileReadCtxInit(&table, r.fp, 0);
+  WlzFileReadCtxInit(&whole, r.fp, 1);
+  EXPECT_FALSE(WlzFileTakeGap(&table, WLZ_FILE_MAX_GAP_BYTES + 1));
+  EXPECT_FALSE(WlzFileTakeGap(&table, -1));
+  EXPECT_TRUE(WlzFileTakeGap(&table, WLZ_FILE_MAX_GAP_BYTES));
+  EXPECT_FALSE(WlzFileTakeGap(&table, 1));
+  EXPECT_TRUE(WlzFileTakeGap(&whole, WLZ_FILE_MAX_GAP_BYTES));
+  EXPECT_TRUE(WlzFileTakeGap(&whole, 1000));
+  EXPECT_FALSE(WlzFileTakeGap(&whole, 1));
 }
 
 TEST(FileAffine, RecordLayoutAndRoundTrip)
 {
-  WlzAffineTransform *t = wlzft::MakeAffine(WLZ_TRANSFORM_2D_AFFINE, 0.25);
+  WlzAffineTransform *t = wlzt::MakeAffine(WLZ_TRANSFORM_2D_AFFINE, 0.25);
   WriteStream w;
   ASSERT_EQ(WlzFileWriteAffineTransform(w.fp, t), WLZ_ERR_NONE);
   B expect;
@@ -156,7 +184,7 @@ TEST(FileAffine, ReadErrors)
 
 TEST(FileAffine, WriteErrors)
 {
-  WlzAffineTransform *t = wlzft::MakeAffine(WLZ_TRANSFORM_3D_AFFINE, 1);
+  WlzAffineTransform *t = wlzt::MakeAffine(WLZ_TRANSFORM_3D_AFFINE, 1);
   {
     WriteStream w(0);
     EXPECT_EQ(WlzFileWriteAffineTransform(w.fp, nullptr), WLZ_ERR_WRITE_EOF);

@@ -6,6 +6,7 @@
 #include <vector>
 #include "Wlz.h"
 #include "WlzChecked.h"
+#include "AlcFailHook.h"
 
 TEST(AlcMem, ZeroSizesGiveNoMemory)
 {
@@ -17,6 +18,32 @@ TEST(AlcMem, ZeroSizesGiveNoMemory)
   for(int i = 0; i < 15; ++i) EXPECT_EQ(p[i], 0);
   AlcMemFree(p);
   AlcMemFree(nullptr);
+}
+
+TEST(AlcFailHook, FailsOnlyTheChosenAllocationAndCounts)
+{
+  AlcFailHookSet(2);
+  void *a = AlcMemMalloc(4);
+  void *b = AlcMemCalloc(1, 4);
+  void *c = AlcMemMalloc(4);
+  EXPECT_EQ(AlcFailHookCount(), 3);
+  AlcFailHookSet(0);
+  EXPECT_NE(a, nullptr);
+  EXPECT_EQ(b, nullptr);
+  EXPECT_NE(c, nullptr);
+  // Zero sizes allocate nothing and are not counted.
+  AlcFailHookSet(1);
+  EXPECT_EQ(AlcMemMalloc(0), nullptr);
+  EXPECT_EQ(AlcFailHookCount(), 0);
+  EXPECT_EQ(AlcMemCalloc(1, 1), nullptr);
+  EXPECT_EQ(AlcFailHookCount(), 1);
+  AlcFailHookSet(0);
+  void *d = AlcMemMalloc(4);
+  EXPECT_NE(d, nullptr);
+  EXPECT_EQ(AlcFailHookCount(), 0);
+  AlcMemFree(a);
+  AlcMemFree(c);
+  AlcMemFree(d);
 }
 
 TEST(AlcString, DuplicateCopiesTerminator)

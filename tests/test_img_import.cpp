@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "AllocFailLoop.h"
 #include "WlzTestObjects.h"
 
-using namespace wlzto;
+using namespace wlzt;
 
 namespace {
 
@@ -217,6 +218,50 @@ TEST(ArrayImport, NoCopyUsesTheCallersBlock)
   EXPECT_EQ(WlzFreeObj(obj), WLZ_ERR_NONE);
   // The block is still the caller's (ASan would report a free of it).
   EXPECT_EQ(a.data[7], 99);
+}
+
+TEST(ArrayImport, EveryAllocationFailureIsAnError)
+{
+  Array3<int> a(4, 3, 3);
+  for(size_t i = 0; i < a.data.size(); ++i) a.data[i] = (int)(i * 37) - 500;
+  struct Case
+  {
+    const char *name;
+    WlzGreyType dst;
+    double offset, scale;
+    int clamp, noCopy;
+  } cases[] = {
+      {"copy", WLZ_GREY_INT, 0.0, 1.0, 0, 0},
+      {"in place", WLZ_GREY_INT, 0.0, 1.0, 0, 1},
+      {"scaled and clamped", WLZ_GREY_UBYTE, 3.0, 0.5, 1, 0},
+      {"converted", WLZ_GREY_DOUBLE, 0.0, 1.0, 0, 0},
+  };
+  for(const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    wlzaf::AllocFailResult res = wlzaf::AllocFailLoop([&]() {
+      WlzErrorNum err = WLZ_ERR_UNSPECIFIED;
+      WlzObject *obj = WlzFromArray3D(a.getv(), V3(4, 3, 3), V3(1, -2, 5), c.dst, WLZ_GREY_INT,
+                                      c.offset, c.scale, c.clamp, c.noCopy, &err);
+      EXPECT_EQ(obj == nullptr, err != WLZ_ERR_NONE);
+      (void)WlzFreeObj(obj);
+      return err;
+    });
+    EXPECT_TRUE(res.finished);
+    EXPECT_GT(res.allocations, 0);
+    EXPECT_TRUE(res.silent.empty()) << "first silent failure: " << res.silent.front();
+  }
+  // The unsigned-byte shorthand goes the same way.
+  Array3<unsigned char> b(2, 2, 2);
+  wlzaf::AllocFailResult res = wlzaf::AllocFailLoop([&]() {
+    WlzErrorNum err = WLZ_ERR_UNSPECIFIED;
+    WlzObject *obj = WlzFromUByteArray3D(V3(2, 2, 2), b.get(), V3(0, 0, 0), &err);
+    EXPECT_EQ(obj == nullptr, err != WLZ_ERR_NONE);
+    (void)WlzFreeObj(obj);
+    return err;
+  });
+  EXPECT_TRUE(res.finished);
+  EXPECT_TRUE(res.silent.empty());
 }
 
 // ------------------------------------------------------------------ trim
