@@ -1,4 +1,4 @@
-#include "VOLIOPrivate.h"
+#include "VOLIOPool.h"
 
 #include <algorithm>
 #include <atomic>

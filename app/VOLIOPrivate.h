@@ -10,7 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
+
+#include "VOLIOPool.h"
 
 /* A file written under a temporary name in the folder of its final one and
  * renamed onto the final name only once every byte, the flush and the close
@@ -60,17 +61,6 @@ private:
   bool shown_;
   char last_[96];
 };
-
-/* Runs task(worker, t) for every t in [0, n) on up to `threads` workers and
- * calls done(t, ok) on the calling thread for t in increasing order, each as
- * soon as task t has finished.  So whatever done prints comes out exactly as
- * in a sequential run.  When done returns false no further task is started;
- * the call returns once every running task has finished. */
-bool volio_run_ordered(int n, int threads, const std::function<bool(int, int)> &task,
-                       const std::function<bool(int, bool)> &done);
-
-/* The number of workers to use: `requested`, or one per core when it is 0. */
-int volio_worker_count(int requested);
 
 /* Truncation toward zero of a 32-bit float to a 32-bit integer; anything
  * outside that range, and NaN, gives the integer -2147483648. */

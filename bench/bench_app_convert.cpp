@@ -66,14 +66,20 @@ Split convert(const std::string &file, const std::string &out, int workers)
   return {t1 - t0, t2 - t1};
 }
 
-// The object-file read alone, the floor under any load.
-double read_alone(const std::string &file)
+WlzObject *read_object(const std::string &file)
 {
-  const double t0 = now();
   FILE *fp = std::fopen(file.c_str(), "rb");
   WlzObject *obj = fp ? WlzReadObj(fp, nullptr) : nullptr;
   if(fp)
     std::fclose(fp);
+  return obj;
+}
+
+// The object-file read alone, the floor under any load.
+double read_alone(const std::string &file)
+{
+  const double t0 = now();
+  WlzObject *obj = read_object(file);
   const double t = now() - t0;
   WlzFreeObj(obj);
   return obj ? t : -1;
@@ -84,10 +90,7 @@ double read_alone(const std::string &file)
 double per_voxel_plane_innermost(const std::string &file)
 {
   const double t0 = now();
-  FILE *fp = std::fopen(file.c_str(), "rb");
-  WlzObject *obj = fp ? WlzReadObj(fp, nullptr) : nullptr;
-  if(fp)
-    std::fclose(fp);
+  WlzObject *obj = read_object(file);
   if(!obj)
     return -1;
   const WlzIBox3 b = WlzBoundingBox3I(obj, nullptr);

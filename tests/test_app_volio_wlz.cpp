@@ -178,41 +178,34 @@ TEST_F(WlzLoad, MatchesPerVoxelSamplingForEveryGreyType)
   }
 }
 
-TEST_F(WlzLoad, TwoDimensionalObjectMatchesPerVoxelSampling)
+// One-plane objects: intervals and a rectangle read run by run, and one seen
+// through a transform read voxel by voxel, each against per-voxel sampling.
+TEST_F(WlzLoad, OnePlaneObjectsMatchPerVoxelSampling)
 {
-  const Object3D o = ragged(SHORT, 300, [](int, int j, int i) { return j * 41 - i * 13; });
-  for(std::size_t k : {0u, 3u})  // intervals, and a rectangle
+  const Object3D s = ragged(SHORT, 300, [](int, int j, int i) { return j * 41 - i * 13; });
+  const Object3D u = ragged(UBYTE, 5, [](int, int j, int i) { return (j * 17 + i * 5) % 256; });
+  const double scaleShift[4][4] = {{1.5, 0, -7, 0}, {0, 0.75, 3, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  struct Case { const char *what; std::vector<std::uint8_t> bytes; };
+  const Case cases[] = {
+    {"intervals", object2D(s.planes[0], s.values)},
+    {"rectangle", object2D(s.planes[3], s.values)},
+    {"transformed", transformed(object2D(u.planes[0], u.values), scaleShift)},
+  };
+  for(const Case &c : cases)
   {
-    const QString path = file(object2D(o.planes[k], o.values), "p.wlz");
+    SCOPED_TRACE(c.what);
+    const QString path = file(c.bytes, "p.wlz");
     int x = 0, y = 0, z = 0;
     const std::vector<unsigned char> ref = reference(path, x, y, z);
     ASSERT_FALSE(ref.empty());
     EXPECT_EQ(z, 1);
-    for(int workers : {1, 4})
+    for(int workers : {1, 5})
     {
       Volume v;
       load(v, path, workers);
       ASSERT_EQ(v.data_size, ref.size());
-      EXPECT_TRUE(std::equal(ref.begin(), ref.end(), v.data)) << k << ", " << workers << " workers";
+      EXPECT_TRUE(std::equal(ref.begin(), ref.end(), v.data)) << workers << " workers";
     }
-  }
-}
-
-TEST_F(WlzLoad, TransformedObjectMatchesPerVoxelSampling)
-{
-  const Object3D o = ragged(UBYTE, 5, [](int, int j, int i) { return (j * 17 + i * 5) % 256; });
-  const double scaleShift[4][4] = {{1.5, 0, -7, 0}, {0, 0.75, 3, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-  const QString path = file(transformed(object2D(o.planes[0], o.values), scaleShift), "t.wlz");
-  int x = 0, y = 0, z = 0;
-  const std::vector<unsigned char> ref = reference(path, x, y, z);
-  ASSERT_FALSE(ref.empty());
-  EXPECT_EQ(z, 1);
-  for(int workers : {1, 5})
-  {
-    Volume v;
-    load(v, path, workers);
-    ASSERT_EQ(v.data_size, ref.size());
-    EXPECT_TRUE(std::equal(ref.begin(), ref.end(), v.data)) << workers << " workers";
   }
 }
 
