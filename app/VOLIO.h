@@ -12,8 +12,8 @@
 
 /* Console progress printer: step i of n, as "\r\r %d.0%" at every whole step;
  * standard output is flushed whenever the text shown changes, and at the
- * first and the last step.  The float variant serves the module and marching cubes,
- * the integer variant the filters and the mesh writer. */
+ * first and the last step.  The float variant serves the module and marching
+ * cubes, the integer variant the filters and the mesh writer. */
 void progress(float i, float n);
 void progress(int i, int n);
 
