@@ -146,6 +146,116 @@ WlzGMModel *WlzGMModelNew(WlzGMModelType modelType, int blockSize,
 WlzErrorNum WlzGMModelFree(WlzGMModel *model);
 WlzErrorNum WlzGMShellGetGBB3D(WlzGMShell *shell, WlzDBox3 *dst);
 
+/* ---- Geometric model elements, vertex hashing, topology and 2D
+ *      construction ---- */
+
+/* Element makers take the next slot of their pool (a vertex or shell also
+ * one of its geometry pool), zero-filled but for type and idx, and run the
+ * NEW callbacks; a slot that cannot be had gives NULL and WLZ_ERR_MEM_ALLOC
+ * with the model unchanged. */
+WlzGMShell *WlzGMModelNewShell(WlzGMModel *model, WlzErrorNum *dstErr);
+WlzGMFace *WlzGMModelNewFace(WlzGMModel *model, WlzErrorNum *dstErr);
+WlzGMLoopT *WlzGMModelNewLoopT(WlzGMModel *model, WlzErrorNum *dstErr);
+WlzGMDiskT *WlzGMModelNewDiskT(WlzGMModel *model, WlzErrorNum *dstErr);
+WlzGMEdge *WlzGMModelNewEdge(WlzGMModel *model, WlzErrorNum *dstErr);
+WlzGMEdgeT *WlzGMModelNewEdgeT(WlzGMModel *model, WlzErrorNum *dstErr);
+WlzGMVertex *WlzGMModelNewVertex(WlzGMModel *model, WlzErrorNum *dstErr);
+WlzGMVertexT *WlzGMModelNewVertexT(WlzGMModel *model, WlzErrorNum *dstErr);
+/* Deleters complement idx in place (the slot is never reused) after the
+ * FREE callbacks; a second deletion does nothing.  The caller unlinks. */
+WlzErrorNum WlzGMModelFreeShell(WlzGMModel *model, WlzGMShell *shell);
+WlzErrorNum WlzGMModelFreeLoopT(WlzGMModel *model, WlzGMLoopT *loopT);
+WlzErrorNum WlzGMModelFreeDiskT(WlzGMModel *model, WlzGMDiskT *diskT);
+void WlzGMModelCallElmCallbacks(WlzGMModel *model, void *elm,
+                                WlzGMCbReason reason);
+
+/* Positions are written in the vertex's own geometry kind whatever the
+ * argument's dimension; integer kinds round half away from zero. */
+WlzErrorNum WlzGMVertexSetG2D(WlzGMVertex *vertex, WlzDVertex2 pos);
+WlzErrorNum WlzGMVertexSetG2N(WlzGMVertex *vertex, WlzDVertex2 pos,
+                              WlzDVertex2 normal);
+WlzErrorNum WlzGMVertexSetG3D(WlzGMVertex *vertex, WlzDVertex3 pos);
+WlzErrorNum WlzGMVertexSetG3N(WlzGMVertex *vertex, WlzDVertex3 pos,
+                              WlzDVertex3 normal);
+WlzErrorNum WlzGMVertexGetG3D(WlzGMVertex *vertex, WlzDVertex3 *dst);
+WlzErrorNum WlzGMVertexGetG2D(WlzGMVertex *vertex, WlzDVertex2 *dst);
+
+/* Vertex hashing: buckets are hash % vertexHashSize, chains ascending in
+ * (z, y, x) with the tolerance 1.0e-6.  Lookup and insertion need a valid
+ * model whose vertices have geometry. */
+unsigned int WlzGeomHashVertex3D(WlzDVertex3 pos, double tol);
+unsigned int WlzGeomHashVertex2D(WlzDVertex2 pos, double tol);
+int WlzGeomCmpVertex3D(WlzDVertex3 a, WlzDVertex3 b, double tol);
+int WlzGeomCmpVertex2D(WlzDVertex2 a, WlzDVertex2 b, double tol);
+int WlzGMVertexCmp3D(WlzGMVertex *vertex, WlzDVertex3 pos);
+WlzGMVertex *WlzGMModelMatchVertexG2D(WlzGMModel *model, WlzDVertex2 pos);
+void WlzGMModelAddVertex(WlzGMModel *model, WlzGMVertex *vertex);
+
+/* Geometric tests.  WlzGeomCmpAngle2D is positive when a lies at a larger
+ * polar angle than b, angles running above 0 up to 360 degrees. */
+double WlzGeomTriangleTwiceArea2D(WlzDVertex2 p0, WlzDVertex2 p1,
+                                  WlzDVertex2 p2);
+double WlzGeomTriangleAreaSq3D(WlzDVertex3 p0, WlzDVertex3 p1,
+                               WlzDVertex3 p2);
+int WlzGeomCmpAngle2D(WlzDVertex2 a, WlzDVertex2 b);
+int WlzGeomVertexWithin2D(WlzDVertex2 a, WlzDVertex2 b, double tolSq);
+
+/* Shell boxes: integer boxes are rounded when set, truncated when grown. */
+WlzErrorNum WlzGMShellGetGBBVolume(WlzGMShell *shell, double *dst);
+WlzErrorNum WlzGMShellSetGBB3D(WlzGMShell *shell, WlzDBox3 box);
+WlzErrorNum WlzGMShellSetGBB2D(WlzGMShell *shell, WlzDBox2 box);
+WlzErrorNum WlzGMShellSetG3D(WlzGMShell *shell, int n, WlzDVertex3 *pos);
+WlzErrorNum WlzGMShellSetG2D(WlzGMShell *shell, int n, WlzDVertex2 *pos);
+WlzErrorNum WlzGMShellUpdateG3D(WlzGMShell *shell, WlzDVertex3 pos);
+WlzErrorNum WlzGMShellUpdateG2D(WlzGMShell *shell, WlzDVertex2 pos);
+void WlzGMShellMergeG(WlzGMShell *keeper, WlzGMShell *other);
+
+/* Topology queries answer NULL for what they cannot find.  Except for the
+ * two shell queries, they and the ring edits need live, fully linked
+ * elements. */
+WlzGMEdge *WlzGMVertexCommonEdge(WlzGMVertex *a, WlzGMVertex *b);
+WlzGMShell *WlzGMVertexGetShell(WlzGMVertex *vertex);
+WlzGMShell *WlzGMEdgeGetShell(WlzGMEdge *edge);
+WlzGMVertex *WlzGMEdgeCommonVertexGetDiskTs(WlzGMEdge *e0, WlzGMEdge *e1,
+                                            WlzGMDiskT **dT0,
+                                            WlzGMDiskT **dT1);
+void WlzGMVertexTAppend(WlzGMVertexT *existing, WlzGMVertexT *nw);
+void WlzGMDiskTAppend(WlzGMDiskT *existing, WlzGMDiskT *nw);
+void WlzGMLoopTAppend(WlzGMLoopT *existing, WlzGMLoopT *nw);
+void WlzGMLoopTUnlink(WlzGMLoopT *loopT);
+void WlzGMShellUnlink(WlzGMShell *shell);
+void WlzGMDiskTJoin(WlzGMDiskT *keeper, WlzGMDiskT *other);
+/* Both move every loop use connected through opposite edge uses into the
+ * shell, with a work list of constant size. */
+void WlzGMLoopTClaimEdgeTs(WlzGMLoopT *loopT);
+void WlzGMLoopTMoveToShell(WlzGMLoopT *loopT, WlzGMShell *shell);
+
+/* Mask bits: 1 vertex, 2 vertex geometry, 4 vertex use, 8 disk, 16 edge,
+ * 32 edge use, 64 face (3D models), 128 loop use, 256 shell, 512 shell
+ * geometry; others give WLZ_ERR_PARAM_DATA. */
+WlzGMIndexTable *WlzGMModelIndexTableNew(WlzGMModel *model, unsigned int mask,
+                                         WlzErrorNum *dstErr);
+void WlzGMModelIndexTableFree(WlzGMIndexTable *table);
+
+/* 2D construction: adds the edge pos[0]-pos[1], finding its ends among the
+ * vertices by position; edges shorter than 1.0e-6 and edges already there
+ * change nothing.  NaN or infinite positions give WLZ_ERR_PARAM_DATA before
+ * anything is made; a failed allocation deletes what the edge had made.
+ * normals may be NULL; ends matching existing vertices keep theirs.  In a
+ * WLZ_GMMOD_2I model the ends are rounded before anything else. */
+WlzErrorNum WlzGMModelConstructSimplex2D(WlzGMModel *model, WlzDVertex2 *pos);
+WlzErrorNum WlzGMModelConstructSimplex2N(WlzGMModel *model, WlzDVertex2 *pos,
+                                         WlzDVertex2 *normals);
+/* The steps: a new shell of one edge between two new, positioned vertices;
+ * an edge from the start of u to a new vertex; an edge between the starts
+ * of u0 and u1, which lie in different loops. */
+WlzErrorNum WlzGMModelNewShellEdge2D(WlzGMModel *model, WlzDVertex2 *pos,
+                                     WlzGMVertex **nv);
+WlzErrorNum WlzGMModelExtendEdge2D(WlzGMModel *model, WlzGMEdgeT *u,
+                                   WlzDVertex2 pos, WlzGMVertex *nv);
+WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
+                                     WlzGMEdgeT *u1);
+
 /* ---- Release ---- */
 
 /* Each release drops one reference and frees the record with the last one.

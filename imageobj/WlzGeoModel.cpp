@@ -5,17 +5,7 @@
  */
 #include "Wlz.h"
 #include "WlzChecked.h"
-
-static int WlzGMModelTypeValid(int type)
-{
-  return type >= WLZ_GMMOD_2I && type <= WLZ_GMMOD_3N;
-}
-
-static int WlzGMModelTypeIs2D(int type)
-{
-  return type == WLZ_GMMOD_2I || type == WLZ_GMMOD_2D ||
-         type == WLZ_GMMOD_2N;
-}
+#include "WlzGMElement.h"
 
 /* Size of the vertex geometry record of a model type. */
 static unsigned int WlzGMVertexGSize(WlzGMModelType type)

@@ -997,4 +997,29 @@ struct _WlzGMModel
   WlzGMResource shellGRes;
 };
 
+/* Dense numbers of the live elements of one pool: idx[s] is the number of
+ * the element in slot s (live ones 0, 1, 2, ... in slot order, deleted
+ * slots 0), count the number of live elements. */
+typedef struct _WlzGMIndexEntry
+{
+  int count;
+  int *idx; /* NULL for a kind not asked for */
+} WlzGMIndexEntry;
+
+/* A snapshot of a model's numbering, one entry per pool in pool order;
+ * valid until the model next makes or deletes an element. */
+typedef struct _WlzGMIndexTable
+{
+  WlzGMIndexEntry vertex;
+  WlzGMIndexEntry vertexT;
+  WlzGMIndexEntry vertexG;
+  WlzGMIndexEntry diskT;
+  WlzGMIndexEntry edge;
+  WlzGMIndexEntry edgeT;
+  WlzGMIndexEntry face;
+  WlzGMIndexEntry loopT;
+  WlzGMIndexEntry shell;
+  WlzGMIndexEntry shellG;
+} WlzGMIndexTable;
+
 #endif /* WLZTYPE_H */

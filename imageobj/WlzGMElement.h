@@ -1,0 +1,78 @@
+#ifndef WLZGMELEMENT_H
+#define WLZGMELEMENT_H
+/*
+ * Internal to the geometric model sources: deletion of an element of any
+ * kind, found from its type code, so that a construction that fails part-way
+ * can give back every element it made for the simplex.
+ */
+#include <limits.h>
+#include "Wlz.h"
+
+/* Deletes one element (vertex, vertex use, disk, edge, edge use, face, loop
+ * use or shell) in place, as the public deleters do: FREE callbacks, idx
+ * complemented, live counts lowered; a vertex or shell takes its geometry
+ * record with it.  NULL elements and deleted ones are skipped. */
+WlzErrorNum WlzGMModelDeleteElm(WlzGMModel *model, void *elm);
+
+/* The elements one construction step has made so far, so that a step that
+ * fails part-way deletes them again and leaves no live element linked to
+ * nothing. */
+typedef struct _WlzGMMade
+{
+  void *elm[16];
+  int n;
+} WlzGMMade;
+
+/* Notes a newly made element (NULL is not noted) and hands it back. */
+static inline void *WlzGMMadeAdd(WlzGMMade *made, void *elm)
+{
+  if(elm && made->n < 16)
+  {
+    made->elm[made->n++] = elm;
+  }
+  return elm;
+}
+
+/* Deletes every noted element, the latest first. */
+static inline void WlzGMMadeUndo(WlzGMModel *model, WlzGMMade *made)
+{
+  while(made->n > 0)
+  {
+    (void)WlzGMModelDeleteElm(model, made->elm[--(made->n)]);
+  }
+}
+
+/* Conversions into integer geometry: truncation toward zero and rounding
+ * half away from zero, both saturating at the 32-bit range (NaN gives 0),
+ * so that no conversion is undefined. */
+static inline int WlzGMTruncToInt(double v)
+{
+  if(!(v > -2147483649.0))
+  {
+    return (v != v) ? 0 : INT_MIN;
+  }
+  if(!(v < 2147483648.0))
+  {
+    return INT_MAX;
+  }
+  return (int)v;
+}
+
+static inline int WlzGMRoundToInt(double v)
+{
+  return WlzGMTruncToInt((v >= 0.0) ? v + 0.5 : v - 0.5);
+}
+
+/* Whether a model type is one of the 2D flavours. */
+static inline int WlzGMModelTypeIs2D(int type)
+{
+  return type == WLZ_GMMOD_2I || type == WLZ_GMMOD_2D ||
+         type == WLZ_GMMOD_2N;
+}
+
+static inline int WlzGMModelTypeValid(int type)
+{
+  return type >= WLZ_GMMOD_2I && type <= WLZ_GMMOD_3N;
+}
+
+#endif /* WLZGMELEMENT_H */

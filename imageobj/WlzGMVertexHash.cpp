@@ -1,0 +1,128 @@
+/*
+ * The vertex hash table of geometric models: a position hashed with a
+ * tolerance, the tolerant ordering of positions, lookup and sorted
+ * insertion.  Chains are kept in ascending (z, y, x) order, so a lookup
+ * stops at the first vertex past the wanted position.
+ */
+#include <math.h>
+#include <stdint.h>
+#include "Wlz.h"
+
+static const double WlzGMVertexTol = 1.0e-6;
+
+/* The low 32 bits of v truncated to a 64-bit integer.  A value outside the
+ * 64-bit range (or NaN) stands for the most negative integer, whose low 32
+ * bits are 0; the range test comes first so the conversion is always
+ * defined. */
+static uint32_t WlzGeomHashLow32(double v)
+{
+  if(!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
+  {
+    return 0u;
+  }
+  return (uint32_t)(uint64_t)(int64_t)v;
+}
+
+/* One coordinate's term: the whole part times P less the fraction,
+ * quantised to the tolerance, times N, modulo 2^32. */
+static uint32_t WlzGeomHashTerm(double c, double tol, double p, double n)
+{
+  double i = trunc(c);
+  double f = c - i;
+  double q = floor(f / tol) * tol;
+  return WlzGeomHashLow32(i * p) - WlzGeomHashLow32(q * n);
+}
+
+static const double WlzGeomHashPX = 399989.0, WlzGeomHashNX = -2988345873.0;
+static const double WlzGeomHashPY = 599999.0, WlzGeomHashNY = -550241659.0;
+static const double WlzGeomHashPZ = 999983.0, WlzGeomHashNZ = -3769798731.0;
+
+unsigned int WlzGeomHashVertex3D(WlzDVertex3 pos, double tol)
+{
+  return WlzGeomHashTerm(pos.vtX, tol, WlzGeomHashPX, WlzGeomHashNX) ^
+         WlzGeomHashTerm(pos.vtY, tol, WlzGeomHashPY, WlzGeomHashNY) ^
+         WlzGeomHashTerm(pos.vtZ, tol, WlzGeomHashPZ, WlzGeomHashNZ);
+}
+
+/* A zero coordinate gives a zero term, so this equals the 3D hash of the
+ * point in the plane z = 0. */
+unsigned int WlzGeomHashVertex2D(WlzDVertex2 pos, double tol)
+{
+  return WlzGeomHashTerm(pos.vtX, tol, WlzGeomHashPX, WlzGeomHashNX) ^
+         WlzGeomHashTerm(pos.vtY, tol, WlzGeomHashPY, WlzGeomHashNY);
+}
+
+static inline int WlzGeomCmpCoord(double a, double b, double tol)
+{
+  double d = a - b;
+  return (d < -tol) ? -1 : ((d > tol) ? 1 : 0);
+}
+
+int WlzGeomCmpVertex3D(WlzDVertex3 a, WlzDVertex3 b, double tol)
+{
+  int c = WlzGeomCmpCoord(a.vtZ, b.vtZ, tol);
+  if(c == 0)
+  {
+    c = WlzGeomCmpCoord(a.vtY, b.vtY, tol);
+    if(c == 0)
+    {
+      c = WlzGeomCmpCoord(a.vtX, b.vtX, tol);
+    }
+  }
+  return c;
+}
+
+int WlzGeomCmpVertex2D(WlzDVertex2 a, WlzDVertex2 b, double tol)
+{
+  int c = WlzGeomCmpCoord(a.vtY, b.vtY, tol);
+  if(c == 0)
+  {
+    c = WlzGeomCmpCoord(a.vtX, b.vtX, tol);
+  }
+  return c;
+}
+
+int WlzGMVertexCmp3D(WlzGMVertex *vertex, WlzDVertex3 pos)
+{
+  WlzDVertex3 p = {0.0, 0.0, 0.0};
+  (void)WlzGMVertexGetG3D(vertex, &p);
+  return WlzGeomCmpVertex3D(p, pos, WlzGMVertexTol);
+}
+
+WlzGMVertex *WlzGMModelMatchVertexG2D(WlzGMModel *model, WlzDVertex2 pos)
+{
+  unsigned int b = WlzGeomHashVertex2D(pos, WlzGMVertexTol) %
+                   (unsigned int)model->vertexHashSize;
+  for(WlzGMVertex *v = model->vertexHash[b]; v; v = v->next)
+  {
+    WlzDVertex2 p = {0.0, 0.0};
+    (void)WlzGMVertexGetG2D(v, &p);
+    int c = WlzGeomCmpVertex2D(p, pos, WlzGMVertexTol);
+    if(c == 0)
+    {
+      return v;
+    }
+    if(c > 0)
+    {
+      break;
+    }
+  }
+  return NULL;
+}
+
+/* A vertex equal within the tolerance to one already present goes before
+ * it, so later lookups find the newer one. */
+void WlzGMModelAddVertex(WlzGMModel *model, WlzGMVertex *vertex)
+{
+  WlzDVertex3 p = {0.0, 0.0, 0.0};
+  (void)WlzGMVertexGetG3D(vertex, &p);
+  unsigned int b = WlzGeomHashVertex3D(p, WlzGMVertexTol) %
+                   (unsigned int)model->vertexHashSize;
+  WlzGMVertex **link = &(model->vertexHash[b]);
+  while(*link && WlzGMVertexCmp3D(*link, p) < 0)
+  {
+    link = &((*link)->next);
+  }
+  vertex->next = *link;
+  *link = vertex;
+}
