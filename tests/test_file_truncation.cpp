@@ -42,6 +42,17 @@ FILE *Open(const Bytes &b, Kind kind, Bytes *keep)
   return nullptr;
 }
 
+// Where a record's own property list, held in *plist, begins: the record's
+// length when written without it, less its 0 byte.
+size_t ListStart(WlzObject *obj, WlzPropertyList **plist)
+{
+  WlzPropertyList *keep = *plist;
+  *plist = nullptr;
+  size_t n = wlzt::WriteBytes(obj).size() - 1;
+  *plist = keep;
+  return n;
+}
+
 // Where the trailing property list of an object's record begins, which is
 // read without error report; the length of the record otherwise.
 size_t PropertyListStart(WlzObject *obj, size_t full)
@@ -53,13 +64,7 @@ size_t PropertyListStart(WlzObject *obj, size_t full)
       return 130 + PropertyListStart(obj->values.obj, full);
     case WLZ_2D_DOMAINOBJ:
     case WLZ_3D_DOMAINOBJ:
-    {
-      WlzPropertyList *keep = obj->plist;
-      obj->plist = nullptr;
-      size_t n = wlzt::WriteBytes(obj).size() - 1;
-      obj->plist = keep;
-      return n;
-    }
+      return ListStart(obj, &obj->plist);
     case WLZ_PROPERTY_OBJ:
       return 1;
     case WLZ_COMPOUND_ARR_1:
@@ -77,21 +82,10 @@ size_t PropertyListStart(WlzObject *obj, size_t full)
         size_t start = PropertyListStart(last, size);
         if(start < size) return at + start;
       }
-      WlzPropertyList *keep = c->plist;
-      c->plist = nullptr;
-      size_t n = wlzt::WriteBytes(obj).size() - 1;
-      c->plist = keep;
-      return n;
+      return ListStart(obj, &c->plist);
     }
     case WLZ_3D_WARP_TRANS:
-    {
-      Wlz3DWarpTrans *w = reinterpret_cast<Wlz3DWarpTrans *>(obj);
-      WlzPropertyList *keep = w->plist;
-      w->plist = nullptr;
-      size_t n = wlzt::WriteBytes(obj).size() - 1;
-      w->plist = keep;
-      return n;
-    }
+      return ListStart(obj, &reinterpret_cast<Wlz3DWarpTrans *>(obj)->plist);
     default:
       return full;
   }
