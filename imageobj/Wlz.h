@@ -237,6 +237,24 @@ WlzGMIndexTable *WlzGMModelIndexTableNew(WlzGMModel *model, unsigned int mask,
                                          WlzErrorNum *dstErr);
 void WlzGMModelIndexTableFree(WlzGMIndexTable *table);
 
+/* 2D construction: adds the edge pos[0]-pos[1], finding its ends among the
+ * vertices by position; edges shorter than 1.0e-6 and edges already there
+ * change nothing.  NaN or infinite positions give WLZ_ERR_PARAM_DATA before
+ * anything is made; a failed allocation deletes what the edge had made.
+ * normals may be NULL; ends matching existing vertices keep theirs. */
+WlzErrorNum WlzGMModelConstructSimplex2D(WlzGMModel *model, WlzDVertex2 *pos);
+WlzErrorNum WlzGMModelConstructSimplex2N(WlzGMModel *model, WlzDVertex2 *pos,
+                                         WlzDVertex2 *normals);
+/* The steps: a new shell of one edge between two new, positioned vertices;
+ * an edge from the start of u to a new vertex; an edge between the starts
+ * of u0 and u1, which lie in different loops. */
+WlzErrorNum WlzGMModelNewShellEdge2D(WlzGMModel *model, WlzDVertex2 *pos,
+                                     WlzGMVertex **nv);
+WlzErrorNum WlzGMModelExtendEdge2D(WlzGMModel *model, WlzGMEdgeT *u,
+                                   WlzDVertex2 pos, WlzGMVertex *nv);
+WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
+                                     WlzGMEdgeT *u1);
+
 /* ---- Geometric model 3D triangle construction ---- */
 
 /* Adds one triangle to a 3D model.  Corners within 1.0e-6 of a vertex in

@@ -13,6 +13,34 @@
  * record with it.  NULL elements and deleted ones are skipped. */
 WlzErrorNum WlzGMModelDeleteElm(WlzGMModel *model, void *elm);
 
+/* The elements one construction step has made so far, so that a step that
+ * fails part-way deletes them again and leaves no live element linked to
+ * nothing. */
+typedef struct _WlzGMMade
+{
+  void *elm[16];
+  int n;
+} WlzGMMade;
+
+/* Notes a newly made element (NULL is not noted) and hands it back. */
+static inline void *WlzGMMadeAdd(WlzGMMade *made, void *elm)
+{
+  if(elm && made->n < 16)
+  {
+    made->elm[made->n++] = elm;
+  }
+  return elm;
+}
+
+/* Deletes every noted element, the latest first. */
+static inline void WlzGMMadeUndo(WlzGMModel *model, WlzGMMade *made)
+{
+  while(made->n > 0)
+  {
+    (void)WlzGMModelDeleteElm(model, made->elm[--(made->n)]);
+  }
+}
+
 /* Whether a model type is one of the 2D flavours. */
 static inline int WlzGMModelTypeIs2D(int type)
 {

@@ -14,13 +14,11 @@
 #ifndef WLZ_TEST_WLZGMCHECKER_H
 #define WLZ_TEST_WLZGMCHECKER_H
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Wlz.h"
@@ -55,6 +53,19 @@ public:
     is2D_ = m_->type == WLZ_GMMOD_2I || m_->type == WLZ_GMMOD_2D ||
             m_->type == WLZ_GMMOD_2N;
     isInt_ = m_->type == WLZ_GMMOD_2I || m_->type == WLZ_GMMOD_3I;
+    for(auto p: {std::make_pair(&shells_, &m_->shellRes),
+                 std::make_pair(&loopTs_, &m_->loopTRes),
+                 std::make_pair(&faces_, &m_->faceRes),
+                 std::make_pair(&edges_, &m_->edgeRes),
+                 std::make_pair(&edgeTs_, &m_->edgeTRes),
+                 std::make_pair(&vertices_, &m_->vertexRes),
+                 std::make_pair(&vertexTs_, &m_->vertexTRes),
+                 std::make_pair(&diskTs_, &m_->diskTRes)})
+      p.first->v.assign((size_t)std::max(p.second->nextIdx, 0), 0);
+    vtxShell_.assign(vertices_.v.size(), nullptr);
+    edgeUses_.assign(edges_.v.size(), 0);
+    faceLoops_.assign(faces_.v.size(), 0);
+    radialIn_.assign(edgeTs_.v.size(), 0);
     WalkShells();
     if(ok()) CheckDisksAndVertexUses();
     if(ok() && !is2D_) CheckModel3D();
@@ -76,12 +87,34 @@ private:
   WlzGMModel *m_;
   Report r_;
   bool is2D_ = true, isInt_ = false;
-  std::unordered_set<void *> shells_, loopTs_, faces_, edges_, edgeTs_,
-      vertices_, vertexTs_, diskTs_;
+  // Elements reached, marked by their pool slot (checked by Live first).
+  struct Marks
+  {
+    std::vector<char> v;
+    size_t n = 0;
+    bool insert(WlzGMCore *e)
+    {
+      if(v[e->idx]) return false;
+      v[e->idx] = 1;
+      ++n;
+      return true;
+    }
+    bool count(WlzGMCore *e) const { return v[e->idx] != 0; }
+    size_t size() const { return n; }
+  };
+  Marks shells_, loopTs_, faces_, edges_, edgeTs_, vertices_, vertexTs_,
+      diskTs_;
+  std::vector<WlzGMVertex *> vertexList_;
   std::unordered_map<WlzGMShell *, std::vector<WlzGMVertex *>> shellVtx_;
-  std::unordered_map<void *, WlzGMShell *> vtxShell_;
-  std::unordered_map<void *, int> faceLoops_, radialIn_;
-  std::map<std::pair<void *, void *>, WlzGMEdgeT *> dirRing_;
+  std::vector<WlzGMShell *> vtxShell_; // by vertex slot
+  std::vector<int> edgeUses_;          // by edge slot
+  std::vector<int> faceLoops_;         // by face slot
+  std::vector<int> radialIn_;          // by edge use slot
+  std::vector<WlzGMEdgeT *> edgeTList_;
+  std::vector<WlzGMLoopT *> loopTList_;
+  std::vector<WlzGMDiskT *> diskTList_;
+  // The radial ring of each direction of each edge, by its least member.
+  std::unordered_map<uint64_t, int> dirRing_;
 
   bool ok() const { return r_.error.empty(); }
 
@@ -134,7 +167,6 @@ private:
   bool Ring(T *start, int limit, const char *kind, std::vector<T *> *out)
   {
     out->clear();
-    std::unordered_set<T *> seen;
     T *e = start;
     do
     {
@@ -148,7 +180,8 @@ private:
         Fail(Name(kind, e) + ": next->prev is not itself");
         return false;
       }
-      if(!seen.insert(e).second || (int)out->size() > limit)
+      // Longer than the pool holds: it runs into a cycle that misses start.
+      if((int)out->size() > limit)
       {
         Fail(Name(kind, start) + ": ring does not close");
         return false;
@@ -177,7 +210,7 @@ private:
     for(WlzGMShell *s: shells)
     {
       if(!Live((WlzGMCore *)s, WLZ_GMELM_SHELL, m_->shellRes, "shell")) return;
-      shells_.insert(s);
+      shells_.insert((WlzGMCore *)s);
       if(s->parent != m_) return Fail(Name("shell", s) + ": parent");
       static const WlzGMElemType gType[] = {
           WLZ_GMELM_SHELL_G2I, WLZ_GMELM_SHELL_G2D, WLZ_GMELM_SHELL_G3I,
@@ -192,8 +225,9 @@ private:
       {
         if(!Live((WlzGMCore *)l, WLZ_GMELM_LOOPT, m_->loopTRes, "loop use"))
           return;
-        if(!loopTs_.insert(l).second)
+        if(!loopTs_.insert((WlzGMCore *)l))
           return Fail(Name("loop use", l) + ": in two shells");
+        loopTList_.push_back(l);
         if(l->parent != s) return Fail(Name("loop use", l) + ": parent");
         if(is2D_) CheckLoopT2D(l); else CheckLoopT3D(l);
         if(!ok()) return;
@@ -221,8 +255,8 @@ private:
       return Fail(Name("face", l->face) + ": loopT is neither side");
     if(l->opposite->parent != l->parent)
       return Fail(Name("loop use", l) + ": opposite in another shell");
-    faces_.insert(l->face);
-    if(++faceLoops_[l->face] > 2)
+    faces_.insert((WlzGMCore *)l->face);
+    if(++faceLoops_[l->face->idx] > 2)
       return Fail(Name("face", l->face) + ": more than two loop uses");
   }
 
@@ -235,8 +269,9 @@ private:
     {
       if(!Live((WlzGMCore *)e, WLZ_GMELM_EDGET, m_->edgeTRes, "edge use"))
         return;
-      if(!edgeTs_.insert(e).second)
+      if(!edgeTs_.insert((WlzGMCore *)e))
         return Fail(Name("edge use", e) + ": in two loops");
+      edgeTList_.push_back(e);
       if(e->parent != l) return Fail(Name("edge use", e) + ": parent");
       WlzGMEdgeT *o = e->opposite;
       if(o == nullptr || o == e || o->opposite != e)
@@ -247,13 +282,13 @@ private:
         return;
       if(e->edge->edgeT == nullptr || e->edge->edgeT->edge != e->edge)
         return Fail(Name("edge", e->edge) + ": edgeT is not its use");
-      edges_.insert(e->edge);
+      edges_.insert((WlzGMCore *)e->edge);
       WlzGMVertexT *vt = e->vertexT;
       if(!Live((WlzGMCore *)vt, WLZ_GMELM_VERTEXT, m_->vertexTRes,
                "vertex use"))
         return;
       if(vt->parent != e) return Fail(Name("vertex use", vt) + ": parent");
-      if(!vertexTs_.insert(vt).second)
+      if(!vertexTs_.insert((WlzGMCore *)vt))
         return Fail(Name("vertex use", vt) + ": starts two edge uses");
       if(!Live((WlzGMCore *)vt->diskT, WLZ_GMELM_DISKT, m_->diskTRes, "disk"))
         return;
@@ -265,40 +300,45 @@ private:
                     ": its end is not the start of its next");
       if(StartVertex(o) == v && is2D_)
         return Fail(Name("edge use", e) + ": both ends at one vertex");
-      auto vs = vtxShell_.emplace(v, s);
-      if(vs.second)
+      WlzGMShell *&vs = vtxShell_[v->idx];
+      if(vs == nullptr)
       {
-        vertices_.insert(v);
+        vs = s;
+        vertices_.insert((WlzGMCore *)v);
+        vertexList_.push_back(v);
         shellVtx_[s].push_back(v);
       }
-      else if(vs.first->second != s)
+      else if(vs != s)
         return Fail(Name("vertex", v) + ": in two shells");
       if(is2D_) CheckEdgeT2D(e); else CheckEdgeT3D(e);
       if(!ok()) return;
     }
   }
 
+  // In 2D every edge has exactly its two uses, each its own radial.
   void CheckEdgeT2D(WlzGMEdgeT *e)
   {
-    if(e->radial != e) Fail(Name("edge use", e) + ": not its own radial");
-    else if(e->opposite->opposite != e || e->edge->edgeT == nullptr ||
-            (e->edge->edgeT != e && e->edge->edgeT != e->opposite))
+    if(e->radial != e) return Fail(Name("edge use", e) + ": not its own radial");
+    if(e->edge->edgeT != e && e->edge->edgeT != e->opposite)
+      return Fail(Name("edge", e->edge) + ": edgeT is neither of two uses");
+    if(++edgeUses_[e->edge->idx] > 2)
       Fail(Name("edge", e->edge) + ": more than two uses");
   }
 
   // A triangle's loop use holds three edge uses; an edge use's opposite
   // runs the other way in the face's other loop use; the radial ring joins
-  // uses of one edge that start at one vertex.
+  // uses of one edge that start at one vertex, one ring each way.
   void CheckEdgeT3D(WlzGMEdgeT *e)
   {
     WlzGMEdgeT *o = e->opposite;
-    if(e->next->next->next != e || e->next == e || e->next->next == e)
+    if(e->next == e || e->next->next == e || e->next->next->next != e)
       return Fail(Name("edge use", e) + ": its loop is not a triangle");
     if(o->parent != e->parent->opposite)
       return Fail(Name("edge use", e) + ": opposite not in the other side");
     if(StartVertex(e) == StartVertex(o))
       return Fail(Name("edge use", e) + ": opposite runs the same way");
     WlzGMEdgeT *r = e;
+    WlzGMEdgeT *least = e;
     int n = 0;
     do
     {
@@ -308,20 +348,30 @@ private:
         return Fail(Name("edge use", e) + ": radial ring runs both ways");
       if(++n > m_->edgeTRes.nextIdx)
         return Fail(Name("edge use", e) + ": radial ring does not close");
+      if(r->idx < least->idx) least = r;
       r = r->radial;
     } while(r != e);
-    if(++radialIn_[e->radial] > 1)
+    if(++radialIn_[e->radial->idx] > 1)
       return Fail(Name("edge use", e->radial) + ": radial of two uses");
-    // Rings are told apart by their smallest member; one ring per
-    // direction of an edge.
-    WlzGMEdgeT *least = e;
-    for(r = e->radial; r != e; r = r->radial)
-      if(r->idx < least->idx) least = r;
-    auto key = std::make_pair((void *)e->edge, (void *)StartVertex(e));
-    auto it = dirRing_.emplace(key, least);
-    if(!it.second && it.first->second != least)
+    uint64_t key = (uint64_t)(uint32_t)e->edge->idx << 32 |
+                   (uint32_t)StartVertex(e)->idx;
+    auto it = dirRing_.emplace(key, least->idx);
+    if(!it.second && it.first->second != least->idx)
       return Fail(Name("edge", e->edge) + ": two radial rings one way");
   }
+
+  // Union-find over slots, for fans and pieces.
+  struct Sets
+  {
+    std::vector<int> up;
+    explicit Sets(size_t n) : up(n) { for(size_t i = 0; i < n; ++i) up[i] = (int)i; }
+    int Find(int x)
+    {
+      while(up[x] != x) x = up[x] = up[up[x]];
+      return x;
+    }
+    void Join(int a, int b) { up[Find(a)] = Find(b); }
+  };
 
   // 3D rules over the whole model: each face has its two loop uses; each
   // disk is exactly one fan of faces about its vertex (the uses at a vertex
@@ -329,55 +379,39 @@ private:
   // shell is one connected piece.
   void CheckModel3D()
   {
-    for(auto &kv: faceLoops_)
-      if(kv.second != 2)
-        return Fail(Name("face", (WlzGMFace *)kv.first) + ": " +
-                    std::to_string(kv.second) + " loop uses");
-    std::unordered_map<void *, void *> up;
-    std::function<void *(void *)> find = [&](void *x) -> void * {
-      void *p = up.count(x) ? up[x] : x;
-      if(p == x) return x;
-      void *root = find(p);
-      up[x] = root;
-      return root;
-    };
-    auto join = [&](void *a, void *b) {
-      void *ra = find(a), *rb = find(b);
-      if(ra != rb) up[ra] = rb;
-    };
-    for(void *pe: edgeTs_)
+    for(WlzGMLoopT *l: loopTList_)
+      if(faceLoops_[l->face->idx] != 2)
+        return Fail(Name("face", l->face) + ": " +
+                    std::to_string(faceLoops_[l->face->idx]) + " loop uses");
+    Sets fans(vertexTs_.v.size());
+    for(WlzGMEdgeT *e: edgeTList_)
     {
-      WlzGMEdgeT *e = (WlzGMEdgeT *)pe;
-      join(e->vertexT, e->prev->opposite->vertexT);
-      join(e->vertexT, e->radial->vertexT);
+      fans.Join(e->vertexT->idx, e->prev->opposite->vertexT->idx);
+      fans.Join(e->vertexT->idx, e->radial->vertexT->idx);
     }
-    std::unordered_map<void *, void *> diskOfFan;
-    for(void *pd: diskTs_)
+    std::unordered_map<int, WlzGMDiskT *> diskOfFan;
+    for(WlzGMDiskT *d: diskTList_)
     {
-      WlzGMDiskT *d = (WlzGMDiskT *)pd;
-      void *fan = find(d->vertexT);
+      int fan = fans.Find(d->vertexT->idx);
       WlzGMVertexT *u = d->vertexT;
       do
       {
-        if(find(u) != fan)
+        if(fans.Find(u->idx) != fan)
           return Fail(Name("disk", d) + ": holds uses of two fans");
         u = u->next;
       } while(u != d->vertexT);
       if(!diskOfFan.emplace(fan, d).second)
         return Fail(Name("disk", d) + ": its fan is split over two disks");
     }
-    // Pieces: loop uses joined through shared vertices.
-    up.clear();
-    for(void *pe: edgeTs_)
+    // Pieces: loop uses joined through the vertices they run through.
+    const size_t nL = loopTs_.v.size();
+    Sets pieces(nL + vertices_.v.size());
+    for(WlzGMEdgeT *e: edgeTList_)
+      pieces.Join(e->parent->idx, (int)nL + StartVertex(e)->idx);
+    std::unordered_map<int, WlzGMShell *> shellOfPiece;
+    for(WlzGMLoopT *l: loopTList_)
     {
-      WlzGMEdgeT *e = (WlzGMEdgeT *)pe;
-      join(e->parent, StartVertex(e));
-    }
-    std::unordered_map<void *, WlzGMShell *> shellOfPiece;
-    for(void *pl: loopTs_)
-    {
-      WlzGMLoopT *l = (WlzGMLoopT *)pl;
-      auto it = shellOfPiece.emplace(find(l), l->parent);
+      auto it = shellOfPiece.emplace(pieces.Find(l->idx), l->parent);
       if(!it.second && it.first->second != l->parent)
         return Fail(Name("shell", l->parent) + ": shares a piece with " +
                     Name("shell", it.first->second));
@@ -391,10 +425,10 @@ private:
   // starting edge uses that were reached, at this vertex; in 2D one disk.
   void CheckDisksAndVertexUses()
   {
-    std::unordered_set<void *> usesSeen;
-    for(void *pv: vertices_)
+    Marks usesSeen;
+    usesSeen.v.assign(vertexTs_.v.size(), 0);
+    for(WlzGMVertex *v: vertexList_)
     {
-      WlzGMVertex *v = (WlzGMVertex *)pv;
       std::vector<WlzGMDiskT *> disks;
       if(!Ring(v->diskT, m_->diskTRes.nextIdx, "disk", &disks)) return;
       if(is2D_ && disks.size() != 1)
@@ -404,17 +438,21 @@ private:
       {
         if(!Live((WlzGMCore *)d, WLZ_GMELM_DISKT, m_->diskTRes, "disk")) return;
         if(d->vertex != v) return Fail(Name("disk", d) + ": vertex");
-        if(!diskTs_.insert(d).second)
+        if(!diskTs_.insert((WlzGMCore *)d))
           return Fail(Name("disk", d) + ": in two vertices");
+        diskTList_.push_back(d);
         std::vector<WlzGMVertexT *> uses;
         if(!Ring(d->vertexT, m_->vertexTRes.nextIdx, "vertex use", &uses))
           return;
         for(WlzGMVertexT *u: uses)
         {
+          if(!Live((WlzGMCore *)u, WLZ_GMELM_VERTEXT, m_->vertexTRes,
+                   "vertex use"))
+            return;
           if(u->diskT != d) return Fail(Name("vertex use", u) + ": disk");
-          if(!vertexTs_.count(u))
+          if(!vertexTs_.count((WlzGMCore *)u))
             return Fail(Name("vertex use", u) + ": starts no reachable edge use");
-          if(!usesSeen.insert(u).second)
+          if(!usesSeen.insert((WlzGMCore *)u))
             return Fail(Name("vertex use", u) + ": in two disks");
         }
       }
@@ -483,7 +521,8 @@ private:
 
   void CheckHash()
   {
-    std::unordered_set<void *> inHash;
+    Marks inHash;
+    inHash.v.assign(vertices_.v.size(), 0);
     for(int b = 0; b < m_->vertexHashSize; ++b)
     {
       WlzGMVertex *prev = nullptr;
@@ -492,7 +531,7 @@ private:
         if(!Live((WlzGMCore *)v, WLZ_GMELM_VERTEX, m_->vertexRes,
                  "hashed vertex"))
           return;
-        if(!inHash.insert(v).second)
+        if(!inHash.insert((WlzGMCore *)v))
           return Fail(Name("vertex", v) + ": twice in the hash table");
         if(WlzGeomHashVertex3D(Pos(v), 1.0e-6) %
                (unsigned int)m_->vertexHashSize != (unsigned int)b)
@@ -502,9 +541,9 @@ private:
         prev = v;
       }
     }
-    for(void *v: vertices_)
-      if(!inHash.count(v))
-        return Fail(Name("vertex", (WlzGMVertex *)v) + ": not in the hash table");
+    for(WlzGMVertex *v: vertexList_)
+      if(!inHash.count((WlzGMCore *)v))
+        return Fail(Name("vertex", v) + ": not in the hash table");
     if(inHash.size() != vertices_.size())
       Fail("the hash table holds an unreachable vertex");
   }
