@@ -43,6 +43,14 @@ public:
   void load_singlePNG(QString name, int unused);
   void save_singlePNG(QString name, int unused);
 
+  /* A RAW volume: a .dat header and the .raw file of the same name. */
+  void load_RAW(QString name, int mode);
+  void save_RAW(QString name);
+
+  /* Loads vol's name again, by its type or as a RAW volume. */
+  void reload_data();
+  void load_volume();
+
   /* The largest 3D texture size of the current OpenGL context; 0 without. */
   static int max_texture_size();
 };

@@ -17,16 +17,12 @@
 
 #include <QDir>
 
+#include "BenchSupport.h"
 #include "VOLIO.h"
 #include "Volume.h"
 #include "WlzFile.h"
 
 namespace {
-
-double now()
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // Smooth structures with some grain, as a stained specimen shows.
 bool make_volume(const std::string &path, int x, int y, int z)
@@ -62,26 +58,6 @@ bool make_volume(const std::string &path, int x, int y, int z)
   WlzFreeObj(obj);
   return ok;
 }
-
-// Sends standard output (the converter's progress) to /dev/null meanwhile.
-struct Quiet
-{
-  int saved;
-  Quiet()
-  {
-    std::fflush(stdout);
-    saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-  }
-  ~Quiet()
-  {
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-  }
-};
 
 struct Split { double load, write; };
 
