@@ -15,27 +15,6 @@ static const double WlzGMVertexTol3D = 1.0e-6;
 /* Squared double areas at or below this are degenerate. */
 static const double WlzGMDegenerateAreaSq = 1.0e-12;
 
-WlzGMVertex *WlzGMModelMatchVertexG3D(WlzGMModel *model, WlzDVertex3 pos)
-{
-  unsigned int b = WlzGeomHashVertex3D(pos, WlzGMVertexTol3D) %
-                   (unsigned int)model->vertexHashSize;
-  for(WlzGMVertex *v = model->vertexHash[b]; v; v = v->next)
-  {
-    WlzDVertex3 p = {0.0, 0.0, 0.0};
-    (void)WlzGMVertexGetG3D(v, &p);
-    int c = WlzGeomCmpVertex3D(p, pos, WlzGMVertexTol3D);
-    if(c == 0)
-    {
-      return v;
-    }
-    if(c > 0)
-    {
-      break;
-    }
-  }
-  return NULL;
-}
-
 static int WlzGMVertex3Finite(const WlzDVertex3 *p)
 {
   return isfinite(p->vtX) && isfinite(p->vtY) && isfinite(p->vtZ);

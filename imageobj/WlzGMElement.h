@@ -41,6 +41,27 @@ static inline void WlzGMMadeUndo(WlzGMModel *model, WlzGMMade *made)
   }
 }
 
+/* Puts a new shell into the model's ring of shells, right after the
+ * model's first shell, which stays first; a model without shells gets it
+ * as its first. */
+static inline void WlzGMModelInsertShell(WlzGMModel *model, WlzGMShell *shell)
+{
+  shell->parent = model;
+  WlzGMShell *f = model->child;
+  if(f == NULL)
+  {
+    shell->next = shell->prev = shell;
+    model->child = shell;
+  }
+  else
+  {
+    shell->prev = f;
+    shell->next = f->next;
+    f->next->prev = shell;
+    f->next = shell;
+  }
+}
+
 /* Whether a model type is one of the 2D flavours. */
 static inline int WlzGMModelTypeIs2D(int type)
 {
