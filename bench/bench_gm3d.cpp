@@ -13,7 +13,6 @@
 // of the system's first touch of fresh pages (very high on some virtual
 // machines, and paid eight times over by the model's larger records).
 // No arguments.
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,16 +21,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Wlz.h"
 
 namespace {
-
-double Now()
-{
-  return std::chrono::duration<double>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 struct Sphere
 {
@@ -172,11 +165,11 @@ Result Run(int rings, int reps)
   r.ok = BuildModel(s) == PlainWeld(s);
   for(int i = 0; i < reps; ++i)
   {
-    double t0 = Now();
+    double t0 = now();
     size_t eModel = BuildModel(s);
-    double t1 = Now();
+    double t1 = now();
     size_t ePlain = PlainWeld(s);
-    double t2 = Now();
+    double t2 = now();
     r.ok = r.ok && eModel != 0 && eModel == ePlain;
     r.model = std::min(r.model, t1 - t0);
     r.plain = std::min(r.plain, t2 - t1);
