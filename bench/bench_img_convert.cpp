@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 #include "Wlz.h"
+#include "WlzGreySize.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ double now()
 
 size_t GreySize(WlzGreyType t)
 {
-  return t == WLZ_GREY_DOUBLE ? 8 : t == WLZ_GREY_SHORT ? 2 : t == WLZ_GREY_UBYTE ? 1 : 4;
+  return static_cast<size_t>(WlzGreySize(t));
 }
 
 void RunCase(const char *name, WlzGreyType dstType, WlzGreyType srcType, size_t n)

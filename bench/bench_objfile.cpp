@@ -81,11 +81,10 @@ int TimeReads(const std::string &path, int rounds, double *objBest, double *plai
     if(round % 2 == 0)
     {
       WlzErrorNum err;
-      WlzObject *r = fp ? WlzReadObj(fp, &err) : nullptr;
+      wlzt::Obj r(fp ? WlzReadObj(fp, &err) : nullptr);
       if(fp) fclose(fp);
       *objBest = std::min(*objBest, Now() - t);
       if(r == nullptr || err != WLZ_ERR_NONE) return 1;
-      WlzFreeObj(r);
     }
     else
     {
@@ -105,7 +104,7 @@ int TimeReads(const std::string &path, int rounds, double *objBest, double *plai
 // ragged table: one interval per line, or two with a gap of 12 columns.
 WlzObject *MakeRagged(bool gaps)
 {
-  std::vector<wlzft::Intervals> lines(kSide);
+  std::vector<wlzt::Intervals> lines(kSide);
   for(auto &l : lines)
   {
     if(gaps)
@@ -115,9 +114,9 @@ WlzObject *MakeRagged(bool gaps)
   }
   std::vector<WlzObject *> planes(kSide);
   for(auto &p : planes)
-    p = wlzft::MakeIntvl2D(WLZ_GREY_UBYTE, 0, 0, kSide - 1, lines,
+    p = wlzt::MakeIntvl2D(WLZ_GREY_UBYTE, 0, 0, kSide - 1, lines,
                            [](int l, int k) { return static_cast<double>((l * 31 + k * 7) & 0xff); });
-  return wlzft::Make3D(0, planes, wlzft::Pixel(WLZ_GREY_UBYTE, 0));
+  return wlzt::Obj3D(0, planes, wlzt::Pixel(WLZ_GREY_UBYTE, 0));
 }
 
 }  // namespace
@@ -141,7 +140,7 @@ int main()
   WlzIVertex3 size = {kSide, kSide, kSide};
   WlzIVertex3 origin = {0, 0, 0};
   WlzErrorNum err;
-  WlzObject *obj = WlzFromUByteArray3D(size, &plane, origin, &err);
+  wlzt::Obj obj(WlzFromUByteArray3D(size, &plane, origin, &err));
   if(obj == nullptr || err != WLZ_ERR_NONE)
   {
     fprintf(stderr, "bench_objfile: cannot make the object (%d)\n", err);
@@ -159,7 +158,7 @@ int main()
   {
     double t = Now();
     FILE *fp = fopen(wlzPath.c_str(), "wb");
-    if(!fp || WlzWriteObj(fp, obj) != WLZ_ERR_NONE || fclose(fp) != 0) status = 1;
+    if(!fp || WlzWriteObj(fp, obj.get()) != WLZ_ERR_NONE || fclose(fp) != 0) status = 1;
     wlzWrite = std::min(wlzWrite, Now() - t);
 
     t = Now();
@@ -186,11 +185,10 @@ int main()
       {
         double t = Now();
         FILE *fp = fopen(wlzPath.c_str(), "rb");
-        WlzObject *r = fp ? WlzReadObj(fp, &err) : nullptr;
+        wlzt::Obj r(fp ? WlzReadObj(fp, &err) : nullptr);
         if(fp) fclose(fp);
         wlzRead = std::min(wlzRead, Now() - t);
         if(r == nullptr || err != WLZ_ERR_NONE) status = 1;
-        WlzFreeObj(r);
       }
       else
       {
@@ -210,16 +208,15 @@ int main()
     }
   }
   remove(rawPath.c_str());
-  WlzFreeObj(obj);
+  obj.reset();
 
   // Ragged planes: the object read beside a plain read of its own bytes.
   double ragRead[2], ragPlain[2];
   for(int g = 0; g < 2 && status == 0; ++g)
   {
-    WlzObject *rag = MakeRagged(g == 1);
+    wlzt::Obj rag(MakeRagged(g == 1));
     FILE *fp = fopen(wlzPath.c_str(), "wb");
-    if(!rag || !fp || WlzWriteObj(fp, rag) != WLZ_ERR_NONE || fclose(fp) != 0) status = 1;
-    WlzFreeObj(rag);
+    if(!rag || !fp || WlzWriteObj(fp, rag.get()) != WLZ_ERR_NONE || fclose(fp) != 0) status = 1;
     SyncFile(wlzPath);
     if(status == 0) status = TimeReads(wlzPath, kRounds, &ragRead[g], &ragPlain[g]);
   }

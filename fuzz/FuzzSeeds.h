@@ -11,15 +11,15 @@
 
 // The seed files by name ("<seed>.wlz"); false in *ok when one cannot be
 // written, which is then left out.
-inline std::vector<std::pair<std::string, wlzft::Bytes>> FuzzSeedFiles(bool *ok)
+inline std::vector<std::pair<std::string, wlzt::Bytes>> FuzzSeedFiles(bool *ok)
 {
-  std::vector<std::pair<std::string, wlzft::Bytes>> files;
-  auto seeds = wlzft::SeedObjects();
+  std::vector<std::pair<std::string, wlzt::Bytes>> files;
+  auto seeds = wlzt::SeedObjects();
   *ok = true;
   for(auto &s : seeds)
   {
     WlzErrorNum err = WLZ_ERR_NONE;
-    wlzft::Bytes bytes = wlzft::WriteBytes(s.second, &err);
+    wlzt::Bytes bytes = wlzt::WriteBytes(s.second.get(), &err);
     if(err != WLZ_ERR_NONE)
     {
       *ok = false;
@@ -27,7 +27,6 @@ inline std::vector<std::pair<std::string, wlzft::Bytes>> FuzzSeedFiles(bool *ok)
     }
     files.push_back({s.first + ".wlz", std::move(bytes)});
   }
-  wlzft::FreeSeeds(seeds);
   return files;
 }
 

@@ -241,7 +241,8 @@ void WlzGMModelIndexTableFree(WlzGMIndexTable *table);
  * vertices by position; edges shorter than 1.0e-6 and edges already there
  * change nothing.  NaN or infinite positions give WLZ_ERR_PARAM_DATA before
  * anything is made; a failed allocation deletes what the edge had made.
- * normals may be NULL; ends matching existing vertices keep theirs. */
+ * normals may be NULL; ends matching existing vertices keep theirs.  In a
+ * WLZ_GMMOD_2I model the ends are rounded before anything else. */
 WlzErrorNum WlzGMModelConstructSimplex2D(WlzGMModel *model, WlzDVertex2 *pos);
 WlzErrorNum WlzGMModelConstructSimplex2N(WlzGMModel *model, WlzDVertex2 *pos,
                                          WlzDVertex2 *normals);

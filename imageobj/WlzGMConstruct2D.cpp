@@ -321,7 +321,8 @@ static WlzErrorNum WlzGMVertexSetPos2D(WlzGMVertex *v, WlzDVertex2 pos,
                   WlzGMVertexSetG2D(v, pos);
 }
 
-WlzErrorNum WlzGMModelConstructSimplex2N(WlzGMModel *model, WlzDVertex2 *pos,
+WlzErrorNum WlzGMModelConstructSimplex2N(WlzGMModel *model,
+                                         WlzDVertex2 *given,
                                          WlzDVertex2 *normals)
 {
   if(model == NULL)
@@ -332,17 +333,27 @@ WlzErrorNum WlzGMModelConstructSimplex2N(WlzGMModel *model, WlzDVertex2 *pos,
   {
     return WLZ_ERR_DOMAIN_TYPE;
   }
-  if(pos == NULL)
+  if(given == NULL)
   {
     return WLZ_ERR_PARAM_NULL;
   }
   /* The tolerant comparisons cannot order NaN, nor the hash place an
    * infinity, so such a point would break the chains. */
+  WlzDVertex2 pos[2] = {given[0], given[1]};
   for(int i = 0; i < 2; ++i)
   {
     if(!isfinite(pos[i].vtX) || !isfinite(pos[i].vtY))
     {
       return WLZ_ERR_PARAM_DATA;
+    }
+    /* An integer model keeps its ends rounded, so the ends are matched,
+     * tested for length and placed where they will be stored: two points
+     * that round to one make no edge, and a point finds the vertex it
+     * rounds to. */
+    if(model->type == WLZ_GMMOD_2I)
+    {
+      pos[i].vtX = WlzGMRoundToInt(pos[i].vtX);
+      pos[i].vtY = WlzGMRoundToInt(pos[i].vtY);
     }
   }
   if(WlzGeomVertexWithin2D(pos[0], pos[1], WlzGMDegenerateSq))

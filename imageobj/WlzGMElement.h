@@ -5,6 +5,7 @@
  * kind, found from its type code, so that a construction that fails part-way
  * can give back every element it made for the simplex.
  */
+#include <limits.h>
 #include "Wlz.h"
 
 /* Deletes one element (vertex, vertex use, disk, edge, edge use, face, loop
@@ -60,6 +61,27 @@ static inline void WlzGMModelInsertShell(WlzGMModel *model, WlzGMShell *shell)
     f->next->prev = shell;
     f->next = shell;
   }
+}
+
+/* Conversions into integer geometry: truncation toward zero and rounding
+ * half away from zero, both saturating at the 32-bit range (NaN gives 0),
+ * so that no conversion is undefined. */
+static inline int WlzGMTruncToInt(double v)
+{
+  if(!(v > -2147483649.0))
+  {
+    return (v != v) ? 0 : INT_MIN;
+  }
+  if(!(v < 2147483648.0))
+  {
+    return INT_MAX;
+  }
+  return (int)v;
+}
+
+static inline int WlzGMRoundToInt(double v)
+{
+  return WlzGMTruncToInt((v >= 0.0) ? v + 0.5 : v - 0.5);
 }
 
 /* Whether a model type is one of the 2D flavours. */

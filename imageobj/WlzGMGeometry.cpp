@@ -5,26 +5,8 @@
  * set and truncates when a box is grown by a point; both saturate at the
  * 32-bit range (NaN gives 0), so no conversion is undefined.
  */
-#include <limits.h>
 #include "Wlz.h"
-
-static int WlzGMTruncToInt(double v)
-{
-  if(!(v > -2147483649.0))
-  {
-    return (v != v) ? 0 : INT_MIN;
-  }
-  if(!(v < 2147483648.0))
-  {
-    return INT_MAX;
-  }
-  return (int)v;
-}
-
-static int WlzGMRoundToInt(double v)
-{
-  return WlzGMTruncToInt((v >= 0.0) ? v + 0.5 : v - 0.5);
-}
+#include "WlzGMElement.h"
 
 static WlzErrorNum WlzGMVertexGCheck(WlzGMVertex *vertex)
 {

@@ -28,77 +28,86 @@ WlzPixelV WlzValueTableBackground(WlzValues v, WlzGreyTableKind kind)
   }
 }
 
-/* Index of line in a table of lines firstLine..lastLine, or -1. */
-static inline int64_t WlzValueTableLine(int line, int firstLine, int lastLine)
+/* The record of line in a table of one record per line firstLine..lastLine,
+ * or NULL when the line lies outside it or there are no records. */
+template <typename R>
+static inline const R *WlzValueTableLine(const R *records, int line,
+                                         int firstLine, int lastLine)
 {
-  return (line < firstLine || line > lastLine) ?
-         -1 : (int64_t)line - firstLine;
+  return (records == NULL || line < firstLine || line > lastLine) ?
+         NULL : records + ((int64_t)line - firstLine);
+}
+
+/* The value at relative column rl of a run that holds rl..rr, or NULL. */
+static inline unsigned char *WlzValueTableAt(const WlzValueLine *vl,
+                                             int64_t rl, int64_t rr,
+                                             size_t esz)
+{
+  return (vl->values.v == NULL || rl < vl->firstCol || rr > vl->lastCol) ?
+         NULL : vl->values.ubp + (size_t)(rl - vl->firstCol) * esz;
 }
 
 WlzErrorNum WlzValueTableRun(WlzValues v, WlzGreyTableKind kind, int line,
                              int64_t left, int64_t right, size_t esz,
                              unsigned char **dst)
 {
+  unsigned char *at = NULL;
   switch(kind)
   {
     case WLZ_GREY_TAB_RAGR:
     {
       const WlzRagRValues *tab = v.v;
-      int64_t idx = WlzValueTableLine(line, tab->firstLine, tab->lastLine);
-      if(idx < 0 || tab->valueLines == NULL)
+      const WlzValueLine *vl = WlzValueTableLine(tab->valueLines, line,
+                                                 tab->firstLine,
+                                                 tab->lastLine);
+      if(vl != NULL)
       {
-        return WLZ_ERR_VALUES_DATA;
+        at = WlzValueTableAt(vl, left - tab->firstCol, right - tab->firstCol,
+                             esz);
       }
-      const WlzValueLine *vl = tab->valueLines + idx;
-      int64_t rl = left - tab->firstCol, rr = right - tab->firstCol;
-      if(vl->values.v == NULL || rl < vl->firstCol || rr > vl->lastCol)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      *dst = vl->values.ubp + (size_t)(rl - vl->firstCol) * esz;
-      return WLZ_ERR_NONE;
+      break;
     }
     case WLZ_GREY_TAB_RECT:
     {
       const WlzRectValues *tab = v.r;
-      int64_t idx = WlzValueTableLine(line, tab->firstLine, tab->lastLine);
       int64_t rl = left - tab->firstCol, rr = right - tab->firstCol;
-      if(idx < 0 || tab->values.v == NULL || rl < 0 || rr >= tab->width)
+      if(line >= tab->firstLine && line <= tab->lastLine &&
+         tab->values.v != NULL && rl >= 0 && rr < tab->width)
       {
-        return WLZ_ERR_VALUES_DATA;
+        at = tab->values.ubp +
+             ((size_t)((int64_t)line - tab->firstLine) * (size_t)tab->width +
+              (size_t)rl) * esz;
       }
-      *dst = tab->values.ubp + ((size_t)idx * (size_t)tab->width +
-                                (size_t)rl) * esz;
-      return WLZ_ERR_NONE;
+      break;
     }
     case WLZ_GREY_TAB_INTL:
     {
       const WlzIntervalValues *tab = v.i;
-      int64_t idx = WlzValueTableLine(line, tab->firstLine, tab->lastLine);
-      if(idx < 0 || tab->valueIntervalLines == NULL)
-      {
-        return WLZ_ERR_VALUES_DATA;
-      }
-      const WlzValueIntervalLine *vil = tab->valueIntervalLines + idx;
+      const WlzValueIntervalLine *vil = WlzValueTableLine(
+          tab->valueIntervalLines, line, tab->firstLine, tab->lastLine);
       int64_t rl = left - tab->firstCol, rr = right - tab->firstCol;
-      for(int i = 0; vil->valueIntervals != NULL && i < vil->nIntervals; ++i)
+      for(int i = 0; vil != NULL && vil->valueIntervals != NULL &&
+                     i < vil->nIntervals; ++i)
       {
         const WlzValueLine *vi = vil->valueIntervals + i;
         if(vi->firstCol <= rl && vi->lastCol >= rr)
         {
-          if(vi->values.v == NULL)
-          {
-            return WLZ_ERR_VALUES_DATA;
-          }
-          *dst = vi->values.ubp + (size_t)(rl - vi->firstCol) * esz;
-          return WLZ_ERR_NONE;
+          /* The first interval that holds the columns answers. */
+          at = WlzValueTableAt(vi, rl, rr, esz);
+          break;
         }
       }
-      return WLZ_ERR_VALUES_DATA;
+      break;
     }
     default:
       return WLZ_ERR_VALUES_TYPE;
   }
+  if(at == NULL)
+  {
+    return WLZ_ERR_VALUES_DATA;
+  }
+  *dst = at;
+  return WLZ_ERR_NONE;
 }
 
 WlzErrorNum WlzIntervalLineCheck(const WlzIntervalLine *ln)

@@ -8,23 +8,17 @@
 
 namespace {
 
-struct Seeds
-{
-  std::vector<std::pair<std::string, WlzObject *>> v = wlzft::SeedObjects();
-  ~Seeds() { wlzft::FreeSeeds(v); }
-};
-
 TEST(FileAllocFail, EveryReadOfASeedFailsCleanly)
 {
-  Seeds seeds;
-  for(auto &s : seeds.v)
+  const wlzt::Seeds seeds = wlzt::SeedObjects();
+  for(auto &s : seeds)
   {
     SCOPED_TRACE(s.first);
     WlzErrorNum werr = WLZ_ERR_UNSPECIFIED;
-    const wlzft::Bytes bytes = wlzft::WriteBytes(s.second, &werr);
+    const wlzt::Bytes bytes = wlzt::WriteBytes(s.second.get(), &werr);
     ASSERT_EQ(werr, WLZ_ERR_NONE);
     wlzaf::AllocFailResult res = wlzaf::AllocFailLoop([&]() {
-      wlzft::ReadStream r(bytes);
+      wlzt::ReadStream r(bytes);
       WlzErrorNum err = WLZ_ERR_UNSPECIFIED;
       WlzObject *obj = WlzReadObj(r.fp, &err);
       // A 3D object whose values fail hands back the planes read so far
@@ -39,7 +33,7 @@ TEST(FileAllocFail, EveryReadOfASeedFailsCleanly)
       }
       if(obj && err == WLZ_ERR_NONE)
       {
-        EXPECT_EQ(wlzft::DiffObj(obj, s.second), "");
+        EXPECT_EQ(wlzt::DiffObj(obj, s.second.get()), "");
       }
       (void)WlzFreeObj(obj);
       return err;
@@ -52,13 +46,13 @@ TEST(FileAllocFail, EveryReadOfASeedFailsCleanly)
 
 TEST(FileAllocFail, EveryWriteOfASeedFailsCleanly)
 {
-  Seeds seeds;
-  for(auto &s : seeds.v)
+  const wlzt::Seeds seeds = wlzt::SeedObjects();
+  for(auto &s : seeds)
   {
     SCOPED_TRACE(s.first);
     wlzaf::AllocFailResult res = wlzaf::AllocFailLoop([&]() {
-      wlzft::WriteStream w;
-      WlzErrorNum err = WlzWriteObj(w.fp, s.second);
+      wlzt::WriteStream w;
+      WlzErrorNum err = WlzWriteObj(w.fp, s.second.get());
       return err;
     });
     EXPECT_TRUE(res.finished);

@@ -6,11 +6,11 @@
 #include "WlzFilePrivate.h"
 #include "WlzFileTestUtil.h"
 
-using wlzft::B;
-using wlzft::Bytes;
-using wlzft::Intervals;
-using wlzft::ReadStream;
-using wlzft::WriteStream;
+using wlzt::B;
+using wlzt::Bytes;
+using wlzt::Intervals;
+using wlzt::ReadStream;
+using wlzt::WriteStream;
 
 namespace {
 
@@ -171,7 +171,7 @@ TEST(FileIntervalDomain, WriteErrors)
     WriteStream w(0);
     EXPECT_EQ(WlzWriteIntervalDomain(w.fp, nullptr), WLZ_ERR_WRITE_EOF);
   }
-  WlzIntervalDomain *d = wlzft::MakeIntvlDomain(0, 0, 4, {{{0, 1}, {3, 4}}});
+  WlzIntervalDomain *d = wlzt::MakeIntvlDomain(0, 0, 4, {{{0, 1}, {3, 4}}});
   {
     WriteStream w(20);
     EXPECT_EQ(WlzWriteIntervalDomain(w.fp, d), WLZ_ERR_WRITE_INCOMPLETE);
@@ -204,9 +204,9 @@ WlzPlaneDomain *ReadPlanes(const Bytes &b, WlzErrorNum *err)
 
 TEST(FilePlaneDomain, RecordWithAnEmptyPlane)
 {
-  WlzObject *o = wlzft::Make3D(4, {wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 3, 0, 4), nullptr,
-                                   wlzft::MakeRect2D(WLZ_GREY_UBYTE, 1, 2, 2, 3)},
-                               wlzft::Pixel(WLZ_GREY_INT, 0), false);
+  wlzt::Obj o(wlzt::Obj3D(4, {wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 3, 0, 4), nullptr,
+                                   wlzt::MakeRect2D(WLZ_GREY_UBYTE, 1, 2, 2, 3)},
+                               wlzt::Pixel(WLZ_GREY_INT, 0), false));
   WriteStream w;
   ASSERT_EQ(WlzWritePlaneDomain(w.fp, o->domain.p), WLZ_ERR_NONE);
   Bytes rect1 = B().u8(2).i32(0).i32(3).i32(0).i32(4).b;
@@ -225,14 +225,13 @@ TEST(FilePlaneDomain, RecordWithAnEmptyPlane)
   EXPECT_EQ(p->domains[2].i->firstLine, 1);
   EXPECT_EQ(p->domains[0].core->linkcount, 1);
   WlzFreePlaneDomain(p);
-  WlzFreeObj(o);
 }
 
 TEST(FilePlaneDomain, AffinePlanesRoundTrip)
 {
   WlzPlaneDomain *p = WlzPlaneDomainNew(WLZ_PLANEDOMAIN_AFFINE, 0, 1, 0, 3, 0, 4, nullptr);
   WlzDomain t;
-  t.t = wlzft::MakeAffine(WLZ_TRANSFORM_2D_AFFINE, 2);
+  t.t = wlzt::MakeAffine(WLZ_TRANSFORM_2D_AFFINE, 2);
   p->domains[1] = WlzAssignDomain(t, nullptr);
   WriteStream w;
   ASSERT_EQ(WlzWritePlaneDomain(w.fp, p), WLZ_ERR_NONE);

@@ -5,10 +5,10 @@
 #include "WlzFilePrivate.h"
 #include "WlzFileTestUtil.h"
 
-using wlzft::B;
-using wlzft::Bytes;
-using wlzft::ReadStream;
-using wlzft::WriteStream;
+using wlzt::B;
+using wlzt::Bytes;
+using wlzt::ReadStream;
+using wlzt::WriteStream;
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(FileObj, ShortFiles)
   {
     WlzErrorNum err;
     long used;
-    WlzObject *obj = wlzft::ReadBytes(c.b, &err, &used);
+    wlzt::Obj obj(wlzt::ReadBytes(c.b, &err, &used));
     EXPECT_EQ(err, c.err) << "first byte " << (c.b.empty() ? -1 : c.b[0]);
     EXPECT_EQ(obj ? static_cast<int>(obj->type) : -1, c.type);
     EXPECT_EQ(used, c.used) << "nothing after the failing record is read";
@@ -51,7 +51,6 @@ TEST(FileObj, ShortFiles)
       EXPECT_EQ(obj->values.core, nullptr);
       EXPECT_EQ(obj->plist, nullptr);
     }
-    WlzFreeObj(obj);
   }
 }
 
@@ -76,32 +75,29 @@ TEST(FileObj, WrittenBytesOfSmallObjects)
   WlzValues vals;
   dom.core = nullptr;
   vals.core = nullptr;
-  EXPECT_EQ(wlzft::WriteBytes(nullptr, &err), Bytes{0});
+  EXPECT_EQ(wlzt::WriteBytes(nullptr, &err), Bytes{0});
   EXPECT_EQ(err, WLZ_ERR_NONE);
 
-  WlzObject *empty = WlzObjNew(WLZ_EMPTY_OBJ, dom, vals, nullptr, nullptr, nullptr);
-  EXPECT_EQ(wlzft::WriteBytes(empty, &err), Bytes{127});
+  wlzt::Obj empty(WlzObjNew(WLZ_EMPTY_OBJ, dom, vals, nullptr, nullptr, nullptr));
+  EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{127});
   EXPECT_EQ(err, WLZ_ERR_NONE);
   // No body for this type: its byte stays written.
   empty->type = WLZ_3D_POLYGON;
-  EXPECT_EQ(wlzft::WriteBytes(empty, &err), Bytes{14});
+  EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{14});
   EXPECT_EQ(err, WLZ_ERR_OBJECT_TYPE);
   empty->type = WLZ_EMPTY_OBJ;
-  WlzFreeObj(empty);
 
   dom.t = WlzAffineTransformNew(WLZ_TRANSFORM_2D_AFFINE, nullptr);
-  WlzObject *aff = WlzObjNew(WLZ_AFFINE_TRANS, dom, vals, nullptr, nullptr, nullptr);
-  EXPECT_EQ(wlzft::WriteBytes(aff, &err), B().u8(63).raw(Affine2DRecord()).b)
+  wlzt::Obj aff(WlzObjNew(WLZ_AFFINE_TRANS, dom, vals, nullptr, nullptr, nullptr));
+  EXPECT_EQ(wlzt::WriteBytes(aff.get(), &err), B().u8(63).raw(Affine2DRecord()).b)
       << "no property list after an affine transform";
-  WlzFreeObj(aff);
 
   // A transformed object without a transform is still written whole.
   dom.t = nullptr;
   vals.obj = WlzObjNew(WLZ_EMPTY_OBJ, dom, vals, nullptr, nullptr, nullptr);
-  WlzObject *trans = WlzObjNew(WLZ_TRANS_OBJ, dom, vals, nullptr, nullptr, nullptr);
-  EXPECT_EQ(wlzft::WriteBytes(trans, &err), (Bytes{3, 0, 127, 0}));
+  wlzt::Obj trans(WlzObjNew(WLZ_TRANS_OBJ, dom, vals, nullptr, nullptr, nullptr));
+  EXPECT_EQ(wlzt::WriteBytes(trans.get(), &err), (Bytes{3, 0, 127, 0}));
   EXPECT_EQ(err, WLZ_ERR_NONE);
-  WlzFreeObj(trans);
 }
 
 // The two complete example files reproduced byte for byte, from objects
@@ -115,17 +111,15 @@ TEST(FileObj, ExampleFiles)
                            .u8(3).u8(3).i32(0).u8(5).u8(6)
                            .u8(0).b;
   ASSERT_EQ(file2d.size(), 39u);
-  WlzObject *o2 = wlzft::MakeIntvl2D(WLZ_GREY_UBYTE, 0, 0, 1, {{{0, 1}}},
-                                     [](int, int k) { return 5.0 + k; });
+  wlzt::Obj o2(wlzt::MakeIntvl2D(WLZ_GREY_UBYTE, 0, 0, 1, {{{0, 1}}},
+                                     [](int, int k) { return 5.0 + k; }));
   WlzErrorNum err;
-  EXPECT_EQ(wlzft::WriteBytes(o2, &err), file2d);
-  WlzObject *r2 = wlzft::ReadBytes(file2d, &err);
+  EXPECT_EQ(wlzt::WriteBytes(o2.get(), &err), file2d);
+  wlzt::Obj r2(wlzt::ReadBytes(file2d, &err));
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  EXPECT_EQ(wlzft::DiffObj(o2, r2), "");
+  EXPECT_EQ(wlzt::DiffObj(o2.get(), r2.get()), "");
   EXPECT_EQ(r2->domain.i->linkcount, 1);
   EXPECT_EQ(r2->values.core->linkcount, 1);
-  WlzFreeObj(o2);
-  WlzFreeObj(r2);
 
   const Bytes file3d = B().u8(2)
                            .u8(1).i32(0).i32(0).i32(0).i32(0).i32(0).i32(0)
@@ -136,42 +130,38 @@ TEST(FileObj, ExampleFiles)
                            .u8(3).u8(3).i32(0).u8(42)
                            .u8(0).b;
   ASSERT_EQ(file3d.size(), 72u);
-  WlzObject *o3 = wlzft::Make3D(0, {wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0,
+  wlzt::Obj o3(wlzt::Obj3D(0, {wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0,
                                                       [](int, int) { return 42.0; })},
-                                wlzft::Pixel(WLZ_GREY_INT, 0));
+                                wlzt::Pixel(WLZ_GREY_INT, 0)));
   o3->domain.p->voxelSize[1] = o3->domain.p->voxelSize[2] = 1.0f;
-  EXPECT_EQ(wlzft::WriteBytes(o3, &err), file3d);
-  WlzObject *r3 = wlzft::ReadBytes(file3d, &err);
+  EXPECT_EQ(wlzt::WriteBytes(o3.get(), &err), file3d);
+  wlzt::Obj r3(wlzt::ReadBytes(file3d, &err));
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  EXPECT_EQ(wlzft::DiffObj(o3, r3), "");
-  EXPECT_TRUE(wlzft::PixelEqual(r3->values.vox->background, wlzft::Pixel(WLZ_GREY_UBYTE, 0)))
+  EXPECT_EQ(wlzt::DiffObj(o3.get(), r3.get()), "");
+  EXPECT_TRUE(wlzt::PixelEqual(r3->values.vox->background, wlzt::Pixel(WLZ_GREY_UBYTE, 0)))
       << "the background comes from the plane's table";
   EXPECT_EQ(r3->values.vox->planeValues[0].core->linkcount, 1);
-  EXPECT_EQ(wlzft::WriteBytes(r3, &err), file3d);
-  WlzFreeObj(o3);
-  WlzFreeObj(r3);
+  EXPECT_EQ(wlzt::WriteBytes(r3.get(), &err), file3d);
 }
 
 // Every seed object reads back equal, uses all its bytes, and writes again
 // to the same bytes.
 TEST(FileObj, RoundTrips)
 {
-  auto seeds = wlzft::SeedObjects();
+  auto seeds = wlzt::SeedObjects();
   for(auto &s : seeds)
   {
     SCOPED_TRACE(s.first);
     WlzErrorNum err;
-    Bytes b = wlzft::WriteBytes(s.second, &err);
+    Bytes b = wlzt::WriteBytes(s.second.get(), &err);
     ASSERT_EQ(err, WLZ_ERR_NONE);
     long used;
-    WlzObject *r = wlzft::ReadBytes(b, &err, &used);
+    wlzt::Obj r(wlzt::ReadBytes(b, &err, &used));
     ASSERT_EQ(err, WLZ_ERR_NONE);
     EXPECT_EQ(used, static_cast<long>(b.size()));
-    EXPECT_EQ(wlzft::DiffObj(s.second, r), "");
-    EXPECT_EQ(wlzft::WriteBytes(r, &err), b);
-    WlzFreeObj(r);
+    EXPECT_EQ(wlzt::DiffObj(s.second.get(), r.get()), "");
+    EXPECT_EQ(wlzt::WriteBytes(r.get(), &err), b);
   }
-  wlzft::FreeSeeds(seeds);
 }
 
 // A stream that refuses bytes from any point on gives a write error, never
@@ -179,15 +169,15 @@ TEST(FileObj, RoundTrips)
 // WLZ_ERR_WRITE_EOF, everything else at least as a write error.
 TEST(FileObj, EveryFailedWriteIsReported)
 {
-  auto seeds = wlzft::SeedObjects();
+  auto seeds = wlzt::SeedObjects();
   for(auto &s : seeds)
   {
     SCOPED_TRACE(s.first);
-    Bytes full = wlzft::WriteBytes(s.second);
+    Bytes full = wlzt::WriteBytes(s.second.get());
     for(size_t limit = 0; limit < full.size(); ++limit)
     {
       WriteStream w(limit);
-      WlzErrorNum err = WlzWriteObj(w.fp, s.second);
+      WlzErrorNum err = WlzWriteObj(w.fp, s.second.get());
       if(limit == 0)
         EXPECT_EQ(err, WLZ_ERR_WRITE_EOF);
       else
@@ -195,7 +185,6 @@ TEST(FileObj, EveryFailedWriteIsReported)
             << "limit " << limit << " gave " << err;
     }
   }
-  wlzft::FreeSeeds(seeds);
   WriteStream w(0);
   EXPECT_EQ(WlzWriteObj(w.fp, nullptr), WLZ_ERR_WRITE_EOF);
 }
@@ -210,15 +199,15 @@ TEST(FileObj, NestingIsLimited)
     return b.b;
   };
   WlzErrorNum err;
-  WlzObject *ok = wlzft::ReadBytes(nested(WLZ_FILE_MAX_NESTING), &err);
+  WlzObject *ok = wlzt::ReadBytes(nested(WLZ_FILE_MAX_NESTING), &err);
   EXPECT_EQ(err, WLZ_ERR_NONE);
   ASSERT_NE(ok, nullptr);
-  EXPECT_EQ(wlzft::WriteBytes(ok, &err), nested(WLZ_FILE_MAX_NESTING));
+  EXPECT_EQ(wlzt::WriteBytes(ok, &err), nested(WLZ_FILE_MAX_NESTING));
   EXPECT_EQ(err, WLZ_ERR_NONE);
 
-  EXPECT_EQ(wlzft::ReadBytes(nested(WLZ_FILE_MAX_NESTING + 1), &err), nullptr);
+  EXPECT_EQ(wlzt::ReadBytes(nested(WLZ_FILE_MAX_NESTING + 1), &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
-  EXPECT_EQ(wlzft::ReadBytes(nested(1000), &err), nullptr);
+  EXPECT_EQ(wlzt::ReadBytes(nested(1000), &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
 
   // The writer refuses what the reader would, and a cycle of objects too.
@@ -227,7 +216,7 @@ TEST(FileObj, NestingIsLimited)
   dom.t = WlzAffineTransformNew(WLZ_TRANSFORM_2D_AFFINE, nullptr);
   vals.obj = ok;
   WlzObject *deeper = WlzObjNew(WLZ_TRANS_OBJ, dom, vals, nullptr, nullptr, nullptr);
-  EXPECT_EQ(wlzft::WriteBytes(deeper, &err).size(), 130u * (WLZ_FILE_MAX_NESTING + 1));
+  EXPECT_EQ(wlzt::WriteBytes(deeper, &err).size(), 130u * (WLZ_FILE_MAX_NESTING + 1));
   EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
   WlzFreeObj(deeper);
 }
@@ -238,7 +227,7 @@ TEST(FileObj, FailingInnerObjects)
 {
   WlzErrorNum err;
   Bytes bad2d = B().u8(1).u8(2).i32(0).i32(0).i32(0).i32(0).u8(3).u8(3).i32(0).b;  // value missing
-  EXPECT_EQ(wlzft::ReadBytes(B().u8(3).raw(Affine2DRecord()).raw(bad2d).b, &err), nullptr);
+  EXPECT_EQ(wlzt::ReadBytes(B().u8(3).raw(Affine2DRecord()).raw(bad2d).b, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE);
 
   // Alone, the 3D object with failing voxel values comes back with its error.
@@ -246,12 +235,11 @@ TEST(FileObj, FailingInnerObjects)
                     .raw(Bytes(12, 0)).raw(Bytes(4, 0))
                     .u8(2).i32(0).i32(0).i32(0).i32(0)
                     .u8(2).i32(0).b;  // voxel-value type 2
-  WlzObject *o = wlzft::ReadBytes(bad3d, &err);
+  wlzt::Obj o(wlzt::ReadBytes(bad3d, &err));
   EXPECT_EQ(err, WLZ_ERR_VOXELVALUES_TYPE);
   EXPECT_NE(o, nullptr);
-  WlzFreeObj(o);
   // Inside a transformed object it stops the read.
-  EXPECT_EQ(wlzft::ReadBytes(B().u8(3).raw(Affine2DRecord()).raw(bad3d).u8(0).b, &err), nullptr);
+  EXPECT_EQ(wlzt::ReadBytes(B().u8(3).raw(Affine2DRecord()).raw(bad3d).u8(0).b, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_VOXELVALUES_TYPE);
 
   // A plane domain whose second plane fails gives no 3D object: what
@@ -261,7 +249,7 @@ TEST(FileObj, FailingInnerObjects)
                         .u8(2).i32(0).i32(0).i32(0).i32(0)
                         .u8(2).i32(0).i32(-1).i32(0).i32(0)  // reversed lines
                         .u8(0).u8(0).b;
-  EXPECT_EQ(wlzft::ReadBytes(badPlanes, &err), nullptr);
+  EXPECT_EQ(wlzt::ReadBytes(badPlanes, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_PARAM_DATA);
 }
 

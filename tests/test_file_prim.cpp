@@ -9,10 +9,10 @@
 #include "WlzFilePrivate.h"
 #include "WlzFileTestUtil.h"
 
-using wlzft::B;
-using wlzft::Bytes;
-using wlzft::ReadStream;
-using wlzft::WriteStream;
+using wlzt::B;
+using wlzt::Bytes;
+using wlzt::ReadStream;
+using wlzt::WriteStream;
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST(FilePrim, TheGapBudgetOfAReadIsShared)
 
 TEST(FileAffine, RecordLayoutAndRoundTrip)
 {
-  WlzAffineTransform *t = wlzft::MakeAffine(WLZ_TRANSFORM_2D_AFFINE, 0.25);
+  WlzAffineTransform *t = wlzt::MakeAffine(WLZ_TRANSFORM_2D_AFFINE, 0.25);
   WriteStream w;
   ASSERT_EQ(WlzFileWriteAffineTransform(w.fp, t), WLZ_ERR_NONE);
   B expect;
@@ -184,7 +184,7 @@ TEST(FileAffine, ReadErrors)
 
 TEST(FileAffine, WriteErrors)
 {
-  WlzAffineTransform *t = wlzft::MakeAffine(WLZ_TRANSFORM_3D_AFFINE, 1);
+  WlzAffineTransform *t = wlzt::MakeAffine(WLZ_TRANSFORM_3D_AFFINE, 1);
   {
     WriteStream w(0);
     EXPECT_EQ(WlzFileWriteAffineTransform(w.fp, nullptr), WLZ_ERR_WRITE_EOF);

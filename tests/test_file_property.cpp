@@ -7,10 +7,10 @@
 #include "WlzFilePrivate.h"
 #include "WlzFileTestUtil.h"
 
-using wlzft::B;
-using wlzft::Bytes;
-using wlzft::ReadStream;
-using wlzft::WriteStream;
+using wlzt::B;
+using wlzt::Bytes;
+using wlzt::ReadStream;
+using wlzt::WriteStream;
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST(FilePropertyList, EntryLayouts)
   EXPECT_EQ(ListBytes(names, &err), B().u8(2).i32(1).u8(0xB6).str("ab").b);
   WlzPropertyListFree(names);
 
-  WlzPropertyList *grey = ListOf({GreyProp("x", wlzft::Pixel(WLZ_GREY_UBYTE, 200))});
+  WlzPropertyList *grey = ListOf({GreyProp("x", wlzt::Pixel(WLZ_GREY_UBYTE, 200))});
   EXPECT_EQ(ListBytes(grey, &err), B().u8(2).i32(1).u8(0xB7).str("x").u8(3).u8(200).b);
   WlzPropertyListFree(grey);
 
@@ -87,13 +87,13 @@ TEST(FilePropertyList, EntryLayouts)
 
 TEST(FilePropertyList, RoundTripOfEveryKind)
 {
-  WlzPropertyList *plist = wlzft::MakePropertyList();
+  WlzPropertyList *plist = wlzt::MakePropertyList();
   WlzErrorNum err;
   Bytes b = ListBytes(plist, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   WlzPropertyList *r = ReadList(b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  EXPECT_EQ(wlzft::DiffPropertyLists(plist, r), "");
+  EXPECT_EQ(wlzt::DiffPropertyLists(plist, r), "");
   EXPECT_EQ(r->linkcount, 0);
   EXPECT_EQ(Item(r, 0)->linkcount, 1);
   EXPECT_EQ(ListBytes(r, &err), b);
@@ -104,7 +104,7 @@ TEST(FilePropertyList, RoundTripOfEveryKind)
 TEST(FilePropertyList, GreyWithoutNameAndTROVStrings)
 {
   WlzErrorNum err;
-  WlzPropertyList *grey = ListOf({GreyProp(nullptr, wlzft::Pixel(WLZ_GREY_SHORT, -2))});
+  WlzPropertyList *grey = ListOf({GreyProp(nullptr, wlzt::Pixel(WLZ_GREY_SHORT, -2))});
   Bytes b = ListBytes(grey, &err);
   EXPECT_EQ(b, B().u8(2).i32(1).u8(0xB7).i32(0).u8(2).i16(-2).b);
   WlzPropertyList *r = ReadList(b, &err);
@@ -197,18 +197,16 @@ TEST(FilePropertyList, ObjectsKeepWhatWasRead)
   Bytes obj = B().u8(1).u8(2).i32(0).i32(0).i32(0).i32(0).u8(0)
                   .u8(2).i32(3).u8(0xB6).str("n").u8(0xB4).i32(10).raw({1, 2}).b;
   WlzErrorNum err;
-  WlzObject *o = wlzft::ReadBytes(obj, &err);
+  wlzt::Obj o(wlzt::ReadBytes(obj, &err));
   EXPECT_EQ(err, WLZ_ERR_NONE);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(Count(o->plist), 1);
   EXPECT_EQ(o->plist->linkcount, 1);
-  WlzFreeObj(o);
   Bytes bad = B().u8(110).u8(9).b;
-  o = wlzft::ReadBytes(bad, &err);
+  o.reset(wlzt::ReadBytes(bad, &err));
   EXPECT_EQ(err, WLZ_ERR_NONE);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->plist, nullptr);
-  WlzFreeObj(o);
 
   // After an inner object's list that broke off, the stream is no longer at
   // the transformed object's own list: what follows is not read as one.
@@ -218,12 +216,11 @@ TEST(FilePropertyList, ObjectsKeepWhatWasRead)
   trans.u8(110).u8(2).i32(2).u8(0xB7).str("g").u8(6)  // a bad pixel type
       .u8(2).i32(1).u8(0xB6).str("x")                 // the rest of that entry
       .u8(0);
-  o = wlzft::ReadBytes(trans.b, &err);
+  o.reset(wlzt::ReadBytes(trans.b, &err));
   EXPECT_EQ(err, WLZ_ERR_NONE);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->values.obj->type, WLZ_PROPERTY_OBJ);
   EXPECT_EQ(o->plist, nullptr);
-  WlzFreeObj(o);
 }
 
 TEST(FilePropertyList, WriteErrors)
@@ -256,7 +253,7 @@ TEST(FilePropertyList, WriteErrors)
   simple.simple->type = WLZ_PROPERTY_SIMPLE;
   WlzPropertyListFree(zero);
 
-  WlzPixelV bad = wlzft::Pixel(WLZ_GREY_INT, 1);
+  WlzPixelV bad = wlzt::Pixel(WLZ_GREY_INT, 1);
   bad.type = static_cast<WlzGreyType>(6);
   WlzPropertyList *g = ListOf({GreyProp("g", bad)});
   Bytes b = ListBytes(g, &err);
@@ -267,9 +264,9 @@ TEST(FilePropertyList, WriteErrors)
 
 TEST(FilePixelValues, EveryTypeRoundTrips)
 {
-  WlzPixelV in[6] = {wlzft::Pixel(WLZ_GREY_INT, -70000), wlzft::Pixel(WLZ_GREY_SHORT, -300),
-                     wlzft::Pixel(WLZ_GREY_UBYTE, 255), wlzft::Pixel(WLZ_GREY_FLOAT, 0.1),
-                     wlzft::Pixel(WLZ_GREY_DOUBLE, -1e300), wlzft::Pixel(WLZ_GREY_RGBA, 0)};
+  WlzPixelV in[6] = {wlzt::Pixel(WLZ_GREY_INT, -70000), wlzt::Pixel(WLZ_GREY_SHORT, -300),
+                     wlzt::Pixel(WLZ_GREY_UBYTE, 255), wlzt::Pixel(WLZ_GREY_FLOAT, 0.1),
+                     wlzt::Pixel(WLZ_GREY_DOUBLE, -1e300), wlzt::Pixel(WLZ_GREY_RGBA, 0)};
   in[5].value.rgbv = 0xFF102030u;
   WriteStream w;
   ASSERT_EQ(WlzWritePixelValues(w.fp, in, 6), WLZ_ERR_NONE);
@@ -277,7 +274,7 @@ TEST(FilePixelValues, EveryTypeRoundTrips)
   WlzPixelV out[6];
   ReadStream r(w.data);
   ASSERT_EQ(WlzReadPixelValues(r.fp, out, 6), WLZ_ERR_NONE);
-  for(int i = 0; i < 6; ++i) EXPECT_TRUE(wlzft::PixelEqual(in[i], out[i])) << i;
+  for(int i = 0; i < 6; ++i) EXPECT_TRUE(wlzt::PixelEqual(in[i], out[i])) << i;
 
   ReadStream cut(Bytes{WLZ_GREY_DOUBLE, 1, 2});
   EXPECT_EQ(WlzReadPixelValues(cut.fp, out, 1), WLZ_ERR_READ_INCOMPLETE);

@@ -8,7 +8,7 @@
 
 #include "WlzFileTestUtil.h"
 
-using wlzft::Bytes;
+using wlzt::Bytes;
 
 namespace {
 
@@ -56,7 +56,7 @@ size_t PropertyListStart(WlzObject *obj, size_t full)
     {
       WlzPropertyList *keep = obj->plist;
       obj->plist = nullptr;
-      size_t n = wlzft::WriteBytes(obj).size() - 1;
+      size_t n = wlzt::WriteBytes(obj).size() - 1;
       obj->plist = keep;
       return n;
     }
@@ -69,11 +69,11 @@ size_t PropertyListStart(WlzObject *obj, size_t full)
 
 TEST(FileTruncation, EveryPrefixOfEverySeed)
 {
-  auto seeds = wlzft::SeedObjects();
+  auto seeds = wlzt::SeedObjects();
   for(auto &s : seeds)
   {
-    Bytes full = wlzft::WriteBytes(s.second);
-    size_t plistAt = PropertyListStart(s.second, full.size());
+    Bytes full = wlzt::WriteBytes(s.second.get());
+    size_t plistAt = PropertyListStart(s.second.get(), full.size());
     for(Kind kind : {Kind::Memory, Kind::File, Kind::Pipe})
     {
       for(size_t n = 0; n < full.size(); ++n)
@@ -84,7 +84,7 @@ TEST(FileTruncation, EveryPrefixOfEverySeed)
         FILE *fp = Open(Bytes(full.begin(), full.begin() + n), kind, &keep);
         ASSERT_NE(fp, nullptr);
         WlzErrorNum err;
-        WlzObject *obj = WlzReadObj(fp, &err);
+        wlzt::Obj obj(WlzReadObj(fp, &err));
         fclose(fp);
         if(n == 0)
         {
@@ -94,7 +94,7 @@ TEST(FileTruncation, EveryPrefixOfEverySeed)
         {
           // Only the property list is cut: the object stands.
           EXPECT_EQ(err, WLZ_ERR_NONE);
-          EXPECT_NE(obj, nullptr);
+          EXPECT_NE(obj.get(), nullptr);
         }
         else
         {
@@ -105,11 +105,9 @@ TEST(FileTruncation, EveryPrefixOfEverySeed)
             EXPECT_EQ(obj->type, WLZ_3D_DOMAINOBJ);
           }
         }
-        WlzFreeObj(obj);
       }
     }
   }
-  wlzft::FreeSeeds(seeds);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include "WlzFilePrivate.h"
 #include "WlzFileTestUtil.h"
 
-using wlzft::B;
-using wlzft::Bytes;
-using wlzft::ReadStream;
-using wlzft::WriteStream;
+using wlzt::B;
+using wlzt::Bytes;
+using wlzt::ReadStream;
+using wlzt::WriteStream;
 
 namespace {
 
@@ -22,35 +22,33 @@ Bytes GreyBytes(WlzObject *obj, WlzErrorNum *err)
 }
 
 // Reads a grey-value record into a 2D object over a copy of obj's domain.
-WlzObject *ReadGreyInto(WlzIntervalDomain *idom, const Bytes &b, WlzErrorNum *err)
+wlzt::Obj ReadGreyInto(WlzIntervalDomain *idom, const Bytes &b, WlzErrorNum *err)
 {
   WlzDomain dom;
   WlzValues none;
   dom.i = idom;
   none.core = nullptr;
-  WlzObject *obj = WlzObjNew(WLZ_2D_DOMAINOBJ, dom, none, nullptr, nullptr, nullptr);
+  wlzt::Obj obj(WlzObjNew(WLZ_2D_DOMAINOBJ, dom, none, nullptr, nullptr, nullptr));
   ReadStream r(b);
-  *err = WlzReadGreyValues(r.fp, obj);
+  *err = WlzReadGreyValues(r.fp, obj.get());
   return obj;
 }
 
 TEST(FileGreyValues, RectangleOfBytes)
 {
-  WlzObject *o = wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 2);
+  wlzt::Obj o(wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 2));
   WlzErrorNum err;
-  Bytes b = GreyBytes(o, &err);
+  Bytes b = GreyBytes(o.get(), &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   B expect;
   expect.u8(3).u8(3).i32(0);
   for(int l = 0; l < 2; ++l)
-    for(int k = 0; k < 3; ++k) expect.u8(static_cast<int>(wlzft::DefaultValue(l, k)));
+    for(int k = 0; k < 3; ++k) expect.u8(static_cast<int>(wlzt::DefaultValue(l, k)));
   EXPECT_EQ(b, expect.b);
-  WlzObject *r = ReadGreyInto(o->domain.i, b, &err);
+  wlzt::Obj r(ReadGreyInto(o->domain.i, b, &err));
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(WlzGreyTableTypeToKind(r->values.core->type, nullptr), WLZ_GREY_TAB_RECT);
-  EXPECT_EQ(wlzft::DiffObj(o, r), "");
-  WlzFreeObj(r);
-  WlzFreeObj(o);
+  EXPECT_EQ(wlzt::DiffObj(o.get(), r.get()), "");
 }
 
 // The writer narrows INT and SHORT values to the smallest packing that
@@ -60,7 +58,7 @@ TEST(FileGreyValues, PackingFollowsTheRange)
   struct Case
   {
     WlzGreyType type;
-    wlzft::ValueFn fn;
+    wlzt::ValueFn fn;
     int packing;
   } cases[] = {
       {WLZ_GREY_INT, [](int l, int k) { return l * 100.0 + k * 27.0; }, 3},
@@ -70,28 +68,26 @@ TEST(FileGreyValues, PackingFollowsTheRange)
       {WLZ_GREY_INT, [](int l, int k) { return (l + k) % 2 ? 32767.0 : -32768.0; }, 2},
       {WLZ_GREY_SHORT, [](int l, int k) { return l * 100.0 + k * 27.0; }, 3},
       {WLZ_GREY_SHORT, [](int l, int k) { return l * 256.0 - k; }, 2},
-      {WLZ_GREY_UBYTE, wlzft::DefaultValue, 3},
-      {WLZ_GREY_FLOAT, wlzft::DefaultValue, 4},
-      {WLZ_GREY_DOUBLE, wlzft::DefaultValue, 5},
-      {WLZ_GREY_RGBA, wlzft::DefaultValue, 7},
+      {WLZ_GREY_UBYTE, wlzt::DefaultValue, 3},
+      {WLZ_GREY_FLOAT, wlzt::DefaultValue, 4},
+      {WLZ_GREY_DOUBLE, wlzt::DefaultValue, 5},
+      {WLZ_GREY_RGBA, wlzt::DefaultValue, 7},
   };
   for(const Case &c : cases)
   {
     for(bool rect : {true, false})
     {
-      WlzObject *o = rect ? wlzft::MakeRect2D(c.type, 0, 1, 0, 1, c.fn, 3)
-                          : wlzft::MakeIntvl2D(c.type, 0, 0, 3, {{{0, 1}}, {{2, 3}}}, c.fn, 3);
+      wlzt::Obj o(rect ? wlzt::MakeRect2D(c.type, 0, 1, 0, 1, c.fn, 3)
+                          : wlzt::MakeIntvl2D(c.type, 0, 0, 3, {{{0, 1}}, {{2, 3}}}, c.fn, 3));
       WlzErrorNum err;
-      Bytes b = wlzft::WriteBytes(o, &err);
+      Bytes b = wlzt::WriteBytes(o.get(), &err);
       ASSERT_EQ(err, WLZ_ERR_NONE);
       size_t at = rect ? 19 : 19 + 8 + 16;
       EXPECT_EQ(b[at], c.packing) << c.type << " " << rect;
-      WlzObject *r = wlzft::ReadBytes(b, &err);
+      wlzt::Obj r(wlzt::ReadBytes(b, &err));
       EXPECT_EQ(err, WLZ_ERR_NONE);
-      EXPECT_EQ(wlzft::DiffObj(o, r), "") << c.type << " " << rect;
-      EXPECT_TRUE(wlzft::PixelEqual(r->values.v->background, wlzft::Pixel(c.type, 3)));
-      WlzFreeObj(r);
-      WlzFreeObj(o);
+      EXPECT_EQ(wlzt::DiffObj(o.get(), r.get()), "") << c.type << " " << rect;
+      EXPECT_TRUE(wlzt::PixelEqual(r->values.v->background, wlzt::Pixel(c.type, 3)));
     }
   }
 }
@@ -101,31 +97,28 @@ TEST(FileGreyValues, PackingFollowsTheRange)
 // interval of its domain is refused.
 TEST(FileGreyValues, PerIntervalTables)
 {
-  const std::vector<wlzft::Intervals> lines = {{{0, 1}, {4, 6}}, {}, {{2, 9}}};
-  WlzObject *o = wlzft::MakeIntvlValues2D(WLZ_GREY_SHORT, 3, 10, 19, lines,
-                                          [](int l, int k) { return l * 1000.0 - k; });
+  const std::vector<wlzt::Intervals> lines = {{{0, 1}, {4, 6}}, {}, {{2, 9}}};
+  wlzt::Obj o(wlzt::MakeIntvlValues2D(WLZ_GREY_SHORT, 3, 10, 19, lines,
+                                          [](int l, int k) { return l * 1000.0 - k; }));
   WlzErrorNum err;
-  Bytes b = wlzft::WriteBytes(o, &err);
+  Bytes b = wlzt::WriteBytes(o.get(), &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  WlzObject *r = wlzft::ReadBytes(b, &err);
+  wlzt::Obj r(wlzt::ReadBytes(b, &err));
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(WlzGreyTableTypeToKind(r->values.core->type, nullptr), WLZ_GREY_TAB_RAGR);
-  EXPECT_EQ(wlzft::DiffObj(o, r), "");
-  WlzFreeObj(r);
+  EXPECT_EQ(wlzt::DiffObj(o.get(), r.get()), "");
   o->values.i->valueIntervalLines[2].valueIntervals[0].lastCol = 8;
   WriteStream w;
-  EXPECT_EQ(WlzWriteGreyValues(w.fp, o), WLZ_ERR_VALUES_DATA);
+  EXPECT_EQ(WlzWriteGreyValues(w.fp, o.get()), WLZ_ERR_VALUES_DATA);
   EXPECT_TRUE(w.data.empty());
-  WlzFreeObj(o);
 }
 
 TEST(FileGreyValues, EmptyDomainHasADefinedPacking)
 {
-  WlzObject *o = wlzft::MakeIntvl2D(WLZ_GREY_INT, 0, 0, 3, {{}, {}});
+  wlzt::Obj o(wlzt::MakeIntvl2D(WLZ_GREY_INT, 0, 0, 3, {{}, {}}));
   WlzErrorNum err;
-  EXPECT_EQ(GreyBytes(o, &err), B().u8(1).u8(3).i32(0).b);
+  EXPECT_EQ(GreyBytes(o.get(), &err), B().u8(1).u8(3).i32(0).b);
   EXPECT_EQ(err, WLZ_ERR_NONE);
-  WlzFreeObj(o);
 }
 
 TEST(FileGreyValues, PackingsTheTypeDoesNotHave)
@@ -143,14 +136,13 @@ TEST(FileGreyValues, PackingsTheTypeDoesNotHave)
       WlzIntervalDomain *idom =
           (domType == WLZ_INTERVALDOMAIN_RECT)
               ? WlzIntervalDomainNew(WLZ_INTERVALDOMAIN_RECT, 0, 0, 0, 0, nullptr)
-              : wlzft::MakeIntvlDomain(0, 0, 0, {{{0, 0}}});
+              : wlzt::MakeIntvlDomain(0, 0, 0, {{{0, 0}}});
       Bytes b = B().u8(c.type).u8(c.packing).i32(0).raw(Bytes(8, 0)).b;
       if(c.type == WLZ_GREY_DOUBLE) b = B().u8(c.type).u8(c.packing).f64(0).f64(1.5).b;
       WlzErrorNum err;
-      WlzObject *o = ReadGreyInto(idom, b, &err);
+      wlzt::Obj o(ReadGreyInto(idom, b, &err));
       EXPECT_EQ(err, c.err) << c.type << " packing " << c.packing;
       EXPECT_EQ(o->values.core == nullptr, c.err != WLZ_ERR_NONE);
-      WlzFreeObj(o);
     }
   }
 }
@@ -159,20 +151,19 @@ TEST(FileGreyValues, PackingsTheTypeDoesNotHave)
 // of the background, of its integer part for floating types.
 TEST(FileGreyValues, RaggedGapsHoldTheFill)
 {
-  WlzIntervalDomain *idom = wlzft::MakeIntvlDomain(0, 0, 5, {{{0, 1}, {4, 5}}});
+  WlzIntervalDomain *idom = wlzt::MakeIntvlDomain(0, 0, 5, {{{0, 1}, {4, 5}}});
   WlzErrorNum err;
-  WlzObject *o = ReadGreyInto(
-      idom, B().u8(WLZ_GREY_UBYTE).u8(3).i32(7).raw({1, 2, 3, 4}).b, &err);
+  wlzt::Obj o(ReadGreyInto(
+      idom, B().u8(WLZ_GREY_UBYTE).u8(3).i32(7).raw({1, 2, 3, 4}).b, &err));
   ASSERT_EQ(err, WLZ_ERR_NONE);
   const WlzValueLine &vl = o->values.v->valueLines[0];
   EXPECT_EQ(vl.firstCol, 0);
   EXPECT_EQ(vl.lastCol, 5);
   EXPECT_EQ(Bytes(vl.values.ubp, vl.values.ubp + 6), (Bytes{1, 2, 7, 7, 3, 4}));
-  WlzFreeObj(o);
 
   // Lines of several gaps, each value in its column.
   WlzIntervalDomain *many =
-      wlzft::MakeIntvlDomain(0, 0, 5, {{{0, 0}, {3, 4}}, {{1, 2}}, {{0, 0}, {2, 2}, {5, 5}}});
+      wlzt::MakeIntvlDomain(0, 0, 5, {{{0, 0}, {3, 4}}, {{1, 2}}, {{0, 0}, {2, 2}, {5, 5}}});
   o = ReadGreyInto(many, B().u8(WLZ_GREY_UBYTE).u8(3).i32(9).raw({1, 2, 3, 4, 5, 6, 7, 8}).b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   const Bytes runs[] = {{1, 9, 9, 2, 3}, {4, 5}, {6, 9, 7, 9, 9, 8}};
@@ -181,23 +172,21 @@ TEST(FileGreyValues, RaggedGapsHoldTheFill)
     const WlzValueLine &ml = o->values.v->valueLines[l];
     EXPECT_EQ(Bytes(ml.values.ubp, ml.values.ubp + ml.lastCol - ml.firstCol + 1), runs[l]) << l;
   }
-  WlzFreeObj(o);
 
   struct Case { float bg; unsigned char fill; } cases[] = {{2.75f, 0x02}, {-1.5f, 0xFF}, {1e30f, 0}};
   for(const Case &c : cases)
   {
-    WlzIntervalDomain *fdom = wlzft::MakeIntvlDomain(0, 0, 2, {{{0, 0}, {2, 2}}});
+    WlzIntervalDomain *fdom = wlzt::MakeIntvlDomain(0, 0, 2, {{{0, 0}, {2, 2}}});
     WriteStream w;
     WlzWriteFloat(c.bg, w.fp);
     WlzWriteFloat(5.0f, w.fp);
     WlzWriteFloat(6.0f, w.fp);
-    WlzObject *f = ReadGreyInto(fdom, B().u8(WLZ_GREY_FLOAT).u8(4).raw(w.data).b, &err);
+    wlzt::Obj f(ReadGreyInto(fdom, B().u8(WLZ_GREY_FLOAT).u8(4).raw(w.data).b, &err));
     ASSERT_EQ(err, WLZ_ERR_NONE);
     const unsigned char *gap = reinterpret_cast<const unsigned char *>(
         f->values.v->valueLines[0].values.flp + 1);
     EXPECT_EQ(Bytes(gap, gap + 4), Bytes(4, c.fill)) << c.bg;
     EXPECT_EQ(f->values.v->valueLines[0].values.flp[2], 6.0f);
-    WlzFreeObj(f);
   }
 }
 
@@ -209,16 +198,14 @@ TEST(FileGreyValues, CutValuesLeaveNoTable)
   {
     for(bool rect : {true, false})
     {
-      WlzObject *o = rect ? wlzft::MakeRect2D(t, 0, 2, 0, 2)
-                          : wlzft::MakeIntvl2D(t, 0, 0, 4, {{{0, 1}, {3, 4}}, {{2, 2}}});
+      wlzt::Obj o(rect ? wlzt::MakeRect2D(t, 0, 2, 0, 2)
+                          : wlzt::MakeIntvl2D(t, 0, 0, 4, {{{0, 1}, {3, 4}}, {{2, 2}}}));
       WlzErrorNum err;
-      Bytes b = GreyBytes(o, &err);
+      Bytes b = GreyBytes(o.get(), &err);
       b.pop_back();
-      WlzObject *r = ReadGreyInto(o->domain.i, b, &err);
+      wlzt::Obj r(ReadGreyInto(o->domain.i, b, &err));
       EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE) << t << " " << rect;
       EXPECT_EQ(r->values.core, nullptr);
-      WlzFreeObj(r);
-      WlzFreeObj(o);
     }
   }
 }
@@ -229,17 +216,15 @@ TEST(FileGreyValues, HostileSizes)
 {
   WlzErrorNum err;
   WlzIntervalDomain *big = WlzIntervalDomainNew(WLZ_INTERVALDOMAIN_RECT, 0, 99999, 0, 99999, nullptr);
-  WlzObject *o = ReadGreyInto(big, B().u8(WLZ_GREY_DOUBLE).u8(5).f64(0).f64(1).b, &err);
+  wlzt::Obj o(ReadGreyInto(big, B().u8(WLZ_GREY_DOUBLE).u8(5).f64(0).f64(1).b, &err));
   EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE);
   EXPECT_EQ(o->values.core, nullptr);
-  WlzFreeObj(o);
   // Two pixels a quarter of a billion columns apart: the gap is not paid for
   // by the file.
-  WlzIntervalDomain *gap = wlzft::MakeIntvlDomain(0, 0, 1 << 28, {{{0, 0}, {1 << 28, 1 << 28}}});
+  WlzIntervalDomain *gap = wlzt::MakeIntvlDomain(0, 0, 1 << 28, {{{0, 0}, {1 << 28, 1 << 28}}});
   o = ReadGreyInto(gap, B().u8(WLZ_GREY_INT).u8(1).i32(0).i32(1).i32(2).b, &err);
   EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);
   EXPECT_EQ(o->values.core, nullptr);
-  WlzFreeObj(o);
 
   // Nor by a few hundred bytes of planes whose gaps each stay below the
   // limit of one table: the gaps of one object read share that limit.
@@ -250,83 +235,75 @@ TEST(FileGreyValues, HostileSizes)
   vol.u8(1).i32(0);
   for(int p = 0; p < planes; ++p) vol.u8(WLZ_GREY_UBYTE).u8(3).i32(0).u8(1).u8(2);
   vol.u8(0);
-  WlzObject *v = wlzft::ReadBytes(vol.b, &err);
+  wlzt::Obj v(wlzt::ReadBytes(vol.b, &err));
   EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);
   ASSERT_NE(v, nullptr);
   EXPECT_NE(v->values.vox->planeValues[0].core, nullptr) << "one plane's gap is allowed";
   EXPECT_EQ(v->values.vox->planeValues[planes - 1].core, nullptr);
-  WlzFreeObj(v);
 }
 
 TEST(FileGreyValues, WriteErrors)
 {
-  WlzObject *o = wlzft::MakeRect2D(WLZ_GREY_SHORT, 0, 2, 0, 2);
+  wlzt::Obj o(wlzt::MakeRect2D(WLZ_GREY_SHORT, 0, 2, 0, 2));
   {
     WriteStream w(4);
-    EXPECT_EQ(WlzWriteGreyValues(w.fp, o), WLZ_ERR_WRITE_INCOMPLETE);
+    EXPECT_EQ(WlzWriteGreyValues(w.fp, o.get()), WLZ_ERR_WRITE_INCOMPLETE);
   }
   // A table narrower than its domain is refused before anything is written.
   o->values.r->width = 2;
   WriteStream w;
-  EXPECT_EQ(WlzWriteGreyValues(w.fp, o), WLZ_ERR_VALUES_DATA);
+  EXPECT_EQ(WlzWriteGreyValues(w.fp, o.get()), WLZ_ERR_VALUES_DATA);
   EXPECT_TRUE(w.data.empty());
   o->values.r->width = 3;
   // So is a table without a grey type.
   o->values.core->type = 26;
-  EXPECT_EQ(WlzWriteGreyValues(w.fp, o), WLZ_ERR_GREY_TYPE);
+  EXPECT_EQ(WlzWriteGreyValues(w.fp, o.get()), WLZ_ERR_GREY_TYPE);
   EXPECT_TRUE(w.data.empty());
   o->values.core->type = WlzGreyTableTypeMake(WLZ_GREY_TAB_RECT, WLZ_GREY_SHORT, nullptr);
-  WlzFreeObj(o);
 
   // A domain wider than an int can count is refused, not walked.
-  WlzObject *wide = wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0);
+  wlzt::Obj wide(wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0));
   wide->domain.i->firstCol = INT_MIN;
   wide->domain.i->lastCol = INT_MAX;
-  EXPECT_EQ(WlzWriteGreyValues(w.fp, wide), WLZ_ERR_DOMAIN_DATA);
+  EXPECT_EQ(WlzWriteGreyValues(w.fp, wide.get()), WLZ_ERR_DOMAIN_DATA);
   EXPECT_TRUE(w.data.empty());
-  WlzFreeObj(wide);
 
-  WlzObject *none = wlzft::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}});
+  wlzt::Obj none(wlzt::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}}));
   WriteStream z(0);
-  EXPECT_EQ(WlzWriteGreyValues(z.fp, none), WLZ_ERR_WRITE_EOF);
-  WlzFreeObj(none);
+  EXPECT_EQ(WlzWriteGreyValues(z.fp, none.get()), WLZ_ERR_WRITE_EOF);
 }
 
 // ------------------------------------------------------------ voxel values
 
 TEST(FileVoxelValues, PlaneWithoutTableAndTheBackground)
 {
-  WlzObject *o = wlzft::Make3D(
+  wlzt::Obj o(wlzt::Obj3D(
       0,
-      {wlzft::MakeRect2D(WLZ_GREY_SHORT, 0, 1, 0, 1, wlzft::DefaultValue, 4),
-       wlzft::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}}),
-       wlzft::MakeRect2D(WLZ_GREY_SHORT, 0, 1, 0, 1, wlzft::DefaultValue, -9)},
-      wlzft::Pixel(WLZ_GREY_INT, 11));
+      {wlzt::MakeRect2D(WLZ_GREY_SHORT, 0, 1, 0, 1, wlzt::DefaultValue, 4),
+       wlzt::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}}),
+       wlzt::MakeRect2D(WLZ_GREY_SHORT, 0, 1, 0, 1, wlzt::DefaultValue, -9)},
+      wlzt::Pixel(WLZ_GREY_INT, 11)));
   WlzErrorNum err;
-  Bytes b = wlzft::WriteBytes(o, &err);
+  Bytes b = wlzt::WriteBytes(o.get(), &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   // The plane domain, the voxel header, then the planes' records.
   size_t at = 1 + 37 + 12 + 17 + 29 + 17;
   EXPECT_EQ(Bytes(b.begin() + at, b.begin() + at + 5), (Bytes{1, 11, 0, 0, 0}));
   EXPECT_EQ(b[at + 5 + 6 + 4], 0) << "the middle plane has no table";
-  WlzObject *r = wlzft::ReadBytes(b, &err);
+  wlzt::Obj r(wlzt::ReadBytes(b, &err));
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  EXPECT_EQ(wlzft::DiffObj(o, r), "");
+  EXPECT_EQ(wlzt::DiffObj(o.get(), r.get()), "");
   EXPECT_EQ(r->values.vox->planeValues[1].core, nullptr);
-  EXPECT_TRUE(wlzft::PixelEqual(r->values.vox->background, wlzft::Pixel(WLZ_GREY_SHORT, -9)))
+  EXPECT_TRUE(wlzt::PixelEqual(r->values.vox->background, wlzt::Pixel(WLZ_GREY_SHORT, -9)))
       << "the last plane with a table decides";
-  WlzFreeObj(r);
-  WlzFreeObj(o);
 
   // With no table at all the record's own background stays.
-  WlzObject *bare = wlzft::Make3D(0, {wlzft::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}})},
-                                  wlzft::Pixel(WLZ_GREY_INT, 7));
-  b = wlzft::WriteBytes(bare, &err);
-  r = wlzft::ReadBytes(b, &err);
+  wlzt::Obj bare(wlzt::Obj3D(0, {wlzt::MakeIntvl2D(static_cast<WlzGreyType>(0), 0, 0, 1, {{{0, 1}}})},
+                                  wlzt::Pixel(WLZ_GREY_INT, 7)));
+  b = wlzt::WriteBytes(bare.get(), &err);
+  r.reset(wlzt::ReadBytes(b, &err));
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  EXPECT_TRUE(wlzft::PixelEqual(r->values.vox->background, wlzft::Pixel(WLZ_GREY_INT, 7)));
-  WlzFreeObj(r);
-  WlzFreeObj(bare);
+  EXPECT_TRUE(wlzt::PixelEqual(r->values.vox->background, wlzt::Pixel(WLZ_GREY_INT, 7)));
 }
 
 // Failing voxel values give the object back with the error and without its
@@ -334,12 +311,12 @@ TEST(FileVoxelValues, PlaneWithoutTableAndTheBackground)
 // values.
 TEST(FileVoxelValues, FailuresReturnTheObject)
 {
-  WlzObject *o = wlzft::WithPropertyList(wlzft::Make3D(
-      0, {wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1), wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1),
-          wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1)},
-      wlzft::Pixel(WLZ_GREY_UBYTE, 0)));
+  wlzt::Obj o(wlzt::WithPropertyList(wlzt::Obj3D(
+      0, {wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1), wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1),
+          wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 1, 0, 1)},
+      wlzt::Pixel(WLZ_GREY_UBYTE, 0))));
   WlzErrorNum err;
-  Bytes full = wlzft::WriteBytes(o, &err);
+  Bytes full = wlzt::WriteBytes(o.get(), &err);
   const size_t voxelAt = 1 + 37 + 12 + 3 * 17;
   const size_t planeRecord = 1 + 1 + 4 + 4;
 
@@ -363,7 +340,7 @@ TEST(FileVoxelValues, FailuresReturnTheObject)
   for(const Case &c : cases)
   {
     long used;
-    WlzObject *r = wlzft::ReadBytes(c.b, &err, &used);
+    wlzt::Obj r(wlzt::ReadBytes(c.b, &err, &used));
     EXPECT_EQ(err, c.err) << c.what;
     ASSERT_NE(r, nullptr) << c.what;
     EXPECT_EQ(r->plist, nullptr) << c.what;
@@ -380,9 +357,7 @@ TEST(FileVoxelValues, FailuresReturnTheObject)
         EXPECT_EQ(r->domain.p->domains[p].core != nullptr, p != c.failing) << c.what << p;
       }
     }
-    WlzFreeObj(r);
   }
-  WlzFreeObj(o);
 }
 
 TEST(FileVoxelValues, PlaneDomainsThatHoldNoIntervals)
@@ -393,35 +368,33 @@ TEST(FileVoxelValues, PlaneDomainsThatHoldNoIntervals)
                 .u8(0)                    // an empty transform plane
                 .u8(1).i32(0).u8(0).u8(0).b;
   WlzErrorNum err;
-  WlzObject *r = wlzft::ReadBytes(b, &err);
+  wlzt::Obj r(wlzt::ReadBytes(b, &err));
   EXPECT_EQ(err, WLZ_ERR_PLANEDOMAIN_TYPE);
-  WlzFreeObj(r);
 
   // ... and on writing, as are voxel values without a plane domain.
-  WlzObject *o = wlzft::Make3D(0, {wlzft::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0)},
-                               wlzft::Pixel(WLZ_GREY_INT, 0));
+  wlzt::Obj o(wlzt::Obj3D(0, {wlzt::MakeRect2D(WLZ_GREY_UBYTE, 0, 0, 0, 0)},
+                               wlzt::Pixel(WLZ_GREY_INT, 0)));
   WlzPlaneDomain *keep = o->domain.p;
   keep->type = WLZ_PLANEDOMAIN_AFFINE;
   WriteStream w;
-  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o), WLZ_ERR_PLANEDOMAIN_TYPE);
+  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o.get()), WLZ_ERR_PLANEDOMAIN_TYPE);
   keep->type = WLZ_PLANEDOMAIN_DOMAIN;
   o->domain.p = nullptr;
-  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o), WLZ_ERR_DOMAIN_NULL);
+  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o.get()), WLZ_ERR_DOMAIN_NULL);
   EXPECT_TRUE(w.data.empty());
   o->domain.p = keep;
 
   // A voxel table that does not span the plane domain is refused too.
   o->values.vox->lastPlane = -1;
   o->values.vox->firstPlane = -1;
-  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o), WLZ_ERR_PLANE_DATA);
+  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o.get()), WLZ_ERR_PLANE_DATA);
   o->values.vox->lastPlane = 0;
   o->values.vox->firstPlane = 0;
   o->values.vox->type = 2;
   WriteStream v;
-  EXPECT_EQ(WlzFileWriteVoxelValues(v.fp, o), WLZ_ERR_VALUES_TYPE);
+  EXPECT_EQ(WlzFileWriteVoxelValues(v.fp, o.get()), WLZ_ERR_VALUES_TYPE);
   EXPECT_EQ(v.data.size(), 5u);
   o->values.vox->type = WLZ_VOXELVALUETABLE_GREY;
-  WlzFreeObj(o);
 }
 
 }  // namespace

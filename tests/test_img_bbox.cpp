@@ -5,7 +5,7 @@
 #include <vector>
 #include "WlzTestObjects.h"
 
-using namespace wlzto;
+using namespace wlzt;
 
 namespace {
 

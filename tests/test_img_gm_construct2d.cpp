@@ -307,10 +307,18 @@ TEST(GMConstruct2D, IntegerModelsRoundEndsAndNewShellBoxes)
   WlzGMVertexG2I *g1 = t->opposite->vertexT->diskT->vertex->geometry.vg2I;
   EXPECT_EQ(g0->position.vtX, -3); EXPECT_EQ(g0->position.vtY, 1);
   EXPECT_EQ(g1->position.vtX, 8); EXPECT_EQ(g1->position.vtY, 4);
-  // Integer ends find the rounded vertices.
+  // Ends find the vertices they round to, integer or not.
   ASSERT_EQ(Edge(m.get(), V2(8, 4), V2(8, 10)), WLZ_ERR_NONE);
-  EXPECT_EQ(m->vertexRes.liveCount, 3);
+  ASSERT_EQ(Edge(m.get(), V2(7.6, 10.4), V2(12.2, 10)), WLZ_ERR_NONE);
+  EXPECT_EQ(m->vertexRes.liveCount, 4);
   EXPECT_EQ(m->shellRes.liveCount, 1);
+  // Two ends that round to one point make no edge of zero length.
+  ASSERT_EQ(Edge(m.get(), V2(20.1, 0), V2(20.3, 0.2)), WLZ_ERR_NONE);
+  ASSERT_EQ(Edge(m.get(), V2(8.2, 4.1), V2(7.9, 3.6)), WLZ_ERR_NONE);
+  EXPECT_EQ(m->vertexRes.nextIdx, 4);
+  EXPECT_EQ(m->edgeRes.liveCount, 3);
+  // A grown integer box holds the rounded end.
+  EXPECT_EQ(m->child->geometry.sg2I->bBox.xMax, 12);
   EXPECT_MODEL_OK(m.get());
 }
 

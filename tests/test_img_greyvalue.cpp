@@ -5,9 +5,10 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "AllocFailLoop.h"
 #include "WlzTestObjects.h"
 
-using namespace wlzto;
+using namespace wlzt;
 
 namespace {
 
@@ -437,4 +438,36 @@ TEST(Background, Errors)
   (void)WlzGetBackground(vox.get(), &err);
   EXPECT_EQ(err, WLZ_ERR_PLANEDOMAIN_TYPE);
   vox->domain.p->type = WLZ_PLANEDOMAIN_DOMAIN;
+}
+
+// Every allocation a workspace makes (its record, the plane kinds, the
+// inverse of a transform chain) is failed in turn over every seed object with
+// values: each failure is an error with no workspace, and nothing leaks.
+TEST(GreyValueWSp, EveryAllocationFailureIsAnError)
+{
+  Seeds seeds = SeedObjects();
+  // A chain of two transforms over a 2D and over a 3D object.
+  seeds.emplace_back("chain 2D", Obj(TransObj(TransObj(MakeRect2D(WLZ_GREY_INT, 0, 2, 0, 2),
+                                                       WLZ_TRANSFORM_2D_AFFINE, 1, 2),
+                                              WLZ_TRANSFORM_2D_AFFINE, 3, 4)));
+  seeds.emplace_back("chain 3D", Obj(TransObj(Obj3D(0, {MakeRect2D(WLZ_GREY_INT, 0, 2, 0, 2)}),
+                                              WLZ_TRANSFORM_3D_AFFINE, 1, 2, 3)));
+  int walked = 0;
+  for(const auto &s : seeds)
+  {
+    WlzObject *obj = s.second.get();
+    if(!Wsp(WlzGreyValueMakeWSp(obj, nullptr))) continue;  // nothing to look up
+    SCOPED_TRACE(s.first);
+    ++walked;
+    wlzaf::AllocFailResult res = wlzaf::AllocFailLoop([&]() {
+      WlzErrorNum err = WLZ_ERR_UNSPECIFIED;
+      Wsp w(WlzGreyValueMakeWSp(obj, &err));
+      EXPECT_EQ(w == nullptr, err != WLZ_ERR_NONE);
+      return err;
+    });
+    EXPECT_TRUE(res.finished);
+    EXPECT_GT(res.allocations, 0);
+    EXPECT_TRUE(res.silent.empty()) << "first silent failure: " << res.silent.front();
+  }
+  EXPECT_GT(walked, 0);
 }

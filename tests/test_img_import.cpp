@@ -8,7 +8,7 @@
 #include "AllocFailLoop.h"
 #include "WlzTestObjects.h"
 
-using namespace wlzto;
+using namespace wlzt;
 
 namespace {
 

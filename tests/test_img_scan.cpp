@@ -7,7 +7,7 @@
 #include <vector>
 #include "WlzTestObjects.h"
 
-using namespace wlzto;
+using namespace wlzt;
 
 namespace {
 
