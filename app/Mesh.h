@@ -57,6 +57,11 @@ public:
   /* Linked corners follow into the refilled vertex array (null past nv). */
   void set_num_vertices(int n);
   void set_num_faces(int n);
+  /* Binds every face's corners to vertices[idx[k]] (null where the index
+   * lies outside the first nv vertices) and refills face_ptrs, entry i
+   * pointing at faces[i].  For whoever has filled the arrays directly and
+   * set nv and nf. */
+  void link_faces();
 
   /* Fills and links the mesh.  Colours come from C where it has an entry
    * (once any build has been given colours), else white; normals and
@@ -94,7 +99,6 @@ private:
    * caller reads, else -1. */
   int corner_index(const Triangle &t, int k) const;
   bool drawable(const Triangle &t) const;
-  void link_faces();
 };
 
 #endif /* MESH_H */

@@ -3,10 +3,6 @@
 #include <cmath>
 #include <utility>
 
-Triangle::Triangle() : v{nullptr, nullptr, nullptr}, normal(0.0f, 0.0f, 0.0f, 0.0f), idx{0, 0, 0}, reserved{}
-{
-}
-
 void Triangle::compute_normal()
 {
   if(!linked())

@@ -21,7 +21,8 @@ public:
   int idx[3];
   int reserved[3][2];
 
-  Triangle();
+  /* Inline, so that arrays of new faces are filled at memory speed. */
+  Triangle() : v{nullptr, nullptr, nullptr}, normal(0.0f, 0.0f, 0.0f, 0.0f), idx{0, 0, 0}, reserved{} {}
 
   bool linked() const { return v[0] && v[1] && v[2]; }
 

@@ -24,22 +24,10 @@
 
 namespace {
 
-// Smooth structures with some grain, as a stained specimen shows.
+// The specimen as a .wlz file, by the project's writer.
 bool make_volume(const std::string &path, int x, int y, int z)
 {
-  std::vector<unsigned char> block(static_cast<std::size_t>(x) * y * z);
-  std::uint32_t seed = 12345;
-  for(int k = 0; k < z; ++k)
-    for(int j = 0; j < y; ++j)
-      for(int i = 0; i < x; ++i)
-      {
-        seed = seed * 1664525u + 1013904223u;
-        const double dx = (i - x / 2.0) / x, dy = (j - y / 2.0) / y, dz = (k - z / 2.0) / z;
-        const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
-        double v = (r < 0.45) ? 180.0 - 200.0 * r + 30.0 * std::sin(i * 0.1) * std::cos(j * 0.13) : 10.0;
-        v += static_cast<double>(seed >> 28);
-        block[(static_cast<std::size_t>(k) * y + j) * x + i] = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
-      }
+  std::vector<unsigned char> block = specimen(x, y, z);
   std::vector<unsigned char *> lines(static_cast<std::size_t>(y) * z);
   std::vector<unsigned char **> planes(static_cast<std::size_t>(z));
   for(int k = 0; k < z; ++k)

@@ -9,6 +9,7 @@ PKGS=(
   libgtest-dev libgmock-dev
   qt6-base-dev
   libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  python3-scipy python3-meshio python3-skimage
 )
 
 missing=()

@@ -1,0 +1,608 @@
+#include "MarchingCubes.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "ParallelPlanes.h"
+#include "VOLIO.h"
+
+namespace
+{
+const Vec4 kColour(0.5f, 0.5f, 0.7f, 1.0f);
+
+std::uint32_t key_bits(float f)
+{
+  /* Adding +0 turns -0 into +0, so that equal coordinates give equal keys. */
+  const float g = f + 0.0f;
+  std::uint32_t u;
+  std::memcpy(&u, &g, sizeof u);
+  return u;
+}
+
+std::size_t hash3(std::uint32_t x, std::uint32_t y, std::uint32_t z)
+{
+  std::uint64_t h = x * 0x9E3779B97F4A7C15ull;
+  h ^= y * 0xC2B2AE3D27D4EB4Full;
+  h ^= z * 0x165667B19E3779F9ull;
+  h ^= h >> 31;
+  return static_cast<std::size_t>(h);
+}
+
+/* For each edge, its corner with the smaller offset along the edge, the
+ * other corner and the axis it runs along.  A cut point is measured from the
+ * lower corner, whichever way the edge is numbered. */
+struct EdgeAxis
+{
+  int lower, upper, axis;
+};
+
+const EdgeAxis *edge_axes()
+{
+  static const struct Table
+  {
+    EdgeAxis e[12];
+    Table()
+    {
+      for(int i = 0; i < 12; ++i)
+      {
+        const int c1 = MarchingCubes::edge_corners[i][0], c2 = MarchingCubes::edge_corners[i][1];
+        int axis = 0;
+        while(axis < 2 && MarchingCubes::edge_directions[i][axis] == 0.0f)
+        {
+          ++axis;
+        }
+        const bool forward = MarchingCubes::edge_directions[i][axis] > 0.0f;
+        e[i] = {forward ? c1 : c2, forward ? c2 : c1, axis};
+      }
+    }
+  } table;
+  return table.e;
+}
+
+/* What one grid plane of cubes yields: its vertices in the order they first
+ * appear, welded among themselves, and its faces over those local indices;
+ * then where they go in the mesh. */
+struct PlaneCuts
+{
+  std::vector<Vec4> points;
+  std::vector<Vec4> normals;
+  std::vector<int> faces;
+  std::vector<int> lower;  /* local indices of the points on the plane's lower grid plane */
+  VertexWeld upper;        /* local indices of the points on its upper grid plane */
+  std::vector<int> global; /* mesh index of each local vertex */
+  std::vector<unsigned char> fresh; /* 1 where the vertex is new to the mesh */
+  std::size_t first_face = 0;
+
+  PlaneCuts() : upper(16) {}
+};
+
+/* A worker's scratch, kept from plane to plane. */
+struct PlaneScratch
+{
+  VertexWeld weld;
+  std::vector<unsigned char> grid; /* voxels under the grid planes of a slab */
+  std::vector<unsigned char> side; /* per grid point: bit 0 lower, bit 1 upper at or below the threshold */
+  std::vector<unsigned char> row_any, row_all; /* the sides of a row, or-ed and and-ed */
+};
+}  // namespace
+
+VertexWeld::VertexWeld(std::size_t capacity) : count_(0)
+{
+  std::size_t c = 16;
+  while(c < capacity)
+  {
+    c *= 2;
+  }
+  slots_.assign(c, Slot{0, 0, 0, -1});
+}
+
+std::size_t VertexWeld::locate(std::uint32_t x, std::uint32_t y, std::uint32_t z) const
+{
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t s = hash3(x, y, z) & mask;
+  for(;;)
+  {
+    const Slot &e = slots_[s];
+    if(e.index < 0 || (e.x == x && e.y == y && e.z == z))
+    {
+      return s;
+    }
+    s = (s + 1) & mask;
+  }
+}
+
+int VertexWeld::find(const Vec4 &p) const
+{
+  return slots_[locate(key_bits(p.x), key_bits(p.y), key_bits(p.z))].index;
+}
+
+int VertexWeld::find_or_add(const Vec4 &p, int index)
+{
+  const std::uint32_t x = key_bits(p.x), y = key_bits(p.y), z = key_bits(p.z);
+  Slot &e = slots_[locate(x, y, z)];
+  if(e.index >= 0 || index < 0)
+  {
+    return e.index; /* a negative index would read as an empty slot: not stored */
+  }
+  e = Slot{x, y, z, index};
+  if(++count_ * 2 > slots_.size())
+  {
+    grow();
+  }
+  return -1;
+}
+
+void VertexWeld::grow()
+{
+  std::vector<Slot> old(slots_.size() * 2, Slot{0, 0, 0, -1});
+  old.swap(slots_);
+  for(const Slot &e : old)
+  {
+    if(e.index >= 0)
+    {
+      slots_[locate(e.x, e.y, e.z)] = e;
+    }
+  }
+}
+
+void VertexWeld::clear()
+{
+  if(count_ > 0)
+  {
+    std::fill(slots_.begin(), slots_.end(), Slot{0, 0, 0, -1});
+    count_ = 0;
+  }
+}
+
+MarchingCubes::MarchingCubes() : vol(nullptr), n(0), step(0.0f), threshold(0.0f), workers(0) {}
+
+bool MarchingCubes::readable() const
+{
+  return vol && vol->data && vol->x >= 1 && vol->y >= 1 && vol->z >= 1 && vol->voxel_count() <= vol->data_size;
+}
+
+int MarchingCubes::axis_index(float a, int dim) const
+{
+  if(n <= 0)
+  {
+    return 0;
+  }
+  const float f = static_cast<float>(n - 1) * a / static_cast<float>(n) * static_cast<float>(dim - 1);
+  if(!(f >= 1.0f))
+  {
+    return 0; /* below 1, negative or not a number */
+  }
+  /* (n - 1) / n keeps points up to 1 + 1/n inside; anything beyond is held
+   * at the last voxel rather than read past the buffer. */
+  if(f >= static_cast<float>(dim - 1))
+  {
+    return dim - 1;
+  }
+  return static_cast<int>(f);
+}
+
+float MarchingCubes::sample(float a, float b, float c) const
+{
+  if(!readable())
+  {
+    return 0.0f;
+  }
+  /* The grid's y runs along the volume's z, its z along the volume's y. */
+  const std::size_t ix = static_cast<std::size_t>(axis_index(a, vol->x));
+  const std::size_t iy = static_cast<std::size_t>(axis_index(c, vol->y));
+  const std::size_t iz = static_cast<std::size_t>(axis_index(b, vol->z));
+  const std::size_t sx = static_cast<std::size_t>(vol->x), sy = static_cast<std::size_t>(vol->y);
+  return static_cast<float>(vol->data[(sy * iz + iy) * sx + ix]);
+}
+
+void MarchingCubes::gradient(Vec4 &out, float x, float y, float z) const
+{
+  const float h = step;
+  out.x = sample(x - h, y, z) - sample(x + h, y, z);
+  out.y = sample(x, y - h, z) - sample(x, y + h, z);
+  out.z = sample(x, y, z - h) - sample(x, y, z + h);
+}
+
+float MarchingCubes::edge_offset(float a, float b, float t) const
+{
+  const float d = b - a;
+  return d == 0.0f ? 0.5f : (t - a) / d;
+}
+
+void MarchingCubes::reset()
+{
+  n = 0;
+  step = 0.0f;
+  threshold = 0.0f;
+}
+
+void MarchingCubes::draw(int unused)
+{
+  (void)unused;
+  mesh.draw(GL_TRIANGLES, 0);
+}
+
+Vec4 MarchingCubes::cut_point(int gi, int gj, int gk, int e, const float v[8], float scale) const
+{
+  /* Measured from the edge's lower grid point g: (g + t) * scale along the
+   * edge, g * scale across it.  Every cube around the edge computes the same
+   * bits, and t = 0 or 1 lands exactly on a grid point's bits. */
+  const EdgeAxis &ea = edge_axes()[e];
+  const float *o = corner_offsets[ea.lower];
+  const int g[3] = {gi + static_cast<int>(o[0]), gj + static_cast<int>(o[1]), gk + static_cast<int>(o[2])};
+  float c[3];
+  for(int a = 0; a < 3; ++a)
+  {
+    c[a] = static_cast<float>(g[a]) * scale;
+  }
+  const float t = edge_offset(v[ea.lower], v[ea.upper], threshold);
+  c[ea.axis] = (static_cast<float>(g[ea.axis]) + t) * scale;
+  return Vec4(c[0], c[1], c[2], 1.0f);
+}
+
+/* One cube: weld(p) gives the index of the vertex at p, making it when it is
+ * new; face(a, b, c) takes each triple whose indices are pairwise different.
+ * An edge is welded once per cube, at its first use, which gives the order
+ * in which a look-up per use would meet the vertices. */
+template <class Weld, class Face>
+void MarchingCubes::cube(int gi, int gj, int gk, const float v[8], float scale, Weld weld, Face face) const
+{
+  int config = 0;
+  for(int c = 0; c < 8; ++c)
+  {
+    config |= (v[c] <= threshold) ? (1 << c) : 0;
+  }
+  if(edge_flags[config] == 0)
+  {
+    return;
+  }
+  int index[12];
+  std::fill(index, index + 12, -1);
+  const int *row = triangle_table[config];
+  for(int t = 0; t < 15 && row[t] >= 0; t += 3)
+  {
+    int id[3];
+    for(int k = 0; k < 3; ++k)
+    {
+      const int e = row[t + k];
+      if(index[e] < 0)
+      {
+        index[e] = weld(cut_point(gi, gj, gk, e, v, scale));
+      }
+      id[k] = index[e];
+    }
+    /* Corner values equal to the threshold weld several edges into one
+     * vertex; such a triangle has no area. */
+    if(id[0] != id[1] && id[1] != id[2] && id[0] != id[2])
+    {
+      face(id[0], id[1], id[2]);
+    }
+  }
+}
+
+namespace
+{
+/* The grid index nearest x / scale; false when there is none. */
+bool grid_index(float x, float scale, int &g)
+{
+  const double q = std::nearbyint(static_cast<double>(x) / static_cast<double>(scale));
+  if(!(std::fabs(q) < 1073741824.0))
+  {
+    return false;
+  }
+  g = static_cast<int>(q);
+  return true;
+}
+
+void append_face(Mesh &m, int a, int b, int c)
+{
+  Triangle t;
+  t.idx[0] = a;
+  t.idx[1] = b;
+  t.idx[2] = c;
+  m.faces.push_back(t);
+}
+}  // namespace
+
+void MarchingCubes::march_cube(float x, float y, float z, float scale)
+{
+  int gi, gj, gk;
+  if(!grid_index(x, scale, gi) || !grid_index(y, scale, gj) || !grid_index(z, scale, gk))
+  {
+    return;
+  }
+  float v[8];
+  for(int c = 0; c < 8; ++c)
+  {
+    const float *o = corner_offsets[c];
+    v[c] = sample(static_cast<float>(gi + static_cast<int>(o[0])) * scale,
+                  static_cast<float>(gj + static_cast<int>(o[1])) * scale,
+                  static_cast<float>(gk + static_cast<int>(o[2])) * scale);
+  }
+  cube(
+    gi, gj, gk, v, scale,
+    [&](const Vec4 &p) -> int {
+      const int index = static_cast<int>(mesh.vertices.size());
+      const int found = welded.find_or_add(p, index);
+      if(found >= 0)
+      {
+        return found;
+      }
+      Vec4 normal(0.0f, 0.0f, 0.0f, 1.0f);
+      gradient(normal, p.x, p.y, p.z);
+      mesh.vertices.push_back(Vec4(p.x, p.y, p.z, static_cast<float>(index)));
+      mesh.normals.push_back(normal);
+      mesh.colors.push_back(kColour);
+      return index;
+    },
+    [&](int a, int b, int c) { append_face(mesh, a, b, c); });
+}
+
+void MarchingCubes::run(float resolution, float threshold_)
+{
+  std::printf("\nApplying Marching Cubes: (resolution: %.2f, threshold: %.2f)\n", static_cast<double>(resolution),
+              static_cast<double>(threshold_));
+  /* Formed in double and truncated: 10 columns at 0.7 give 6, where the
+   * float product would round up to 7. */
+  const double product = vol ? static_cast<double>(vol->x) * static_cast<double>(resolution) : 0.0;
+  if(std::isnan(product))
+  {
+    n = 0;
+  }
+  else
+  {
+    n = static_cast<int>(std::max(-2147483648.0, std::min(2147483647.0, std::trunc(product))));
+  }
+  threshold = threshold_;
+  step = n != 0 ? 1.0f / static_cast<float>(n) : 0.0f;
+
+  if(n > 0)
+  {
+    /* Corner values by grid index, as sample gives them at g * step; every
+     * axis maps on its own, so one table per axis serves all planes. */
+    const bool ok = readable();
+    const std::size_t points = static_cast<std::size_t>(n) + 1;
+    std::vector<std::size_t> col(points), row(points), plane(points);
+    if(ok)
+    {
+      const std::size_t sx = static_cast<std::size_t>(vol->x), sy = static_cast<std::size_t>(vol->y);
+      for(std::size_t g = 0; g < points; ++g)
+      {
+        const float a = static_cast<float>(g) * step;
+        col[g] = static_cast<std::size_t>(axis_index(a, vol->x));
+        row[g] = static_cast<std::size_t>(axis_index(a, vol->y)) * sx;
+        plane[g] = static_cast<std::size_t>(axis_index(a, vol->z)) * sx * sy;
+      }
+    }
+    const unsigned char *data = ok ? vol->data : nullptr;
+    /* Grid planes g0 to g0 + count - 1, each all gj (rows) by all gk
+     * (columns), one after the other.  A grid plane runs across the
+     * volume's columns, so the planes are gathered side by side: the few
+     * voxels next to each other in a row that they read come in one go. */
+    const std::size_t area = points * points;
+    auto layers = [&](int g0, int count, std::vector<unsigned char> &out) {
+      out.assign(static_cast<std::size_t>(count) * area, 0);
+      if(!data)
+      {
+        return;
+      }
+      const std::size_t *c = &col[static_cast<std::size_t>(g0)];
+      for(std::size_t gj = 0; gj < points; ++gj)
+      {
+        for(std::size_t gk = 0; gk < points; ++gk)
+        {
+          const unsigned char *from = data + plane[gj] + row[gk];
+          unsigned char *to = &out[gj * points + gk];
+          for(int l = 0; l < count; ++l)
+          {
+            to[static_cast<std::size_t>(l) * area] = from[c[l]];
+          }
+        }
+      }
+    };
+
+    const int threads = std::max(1, std::min(planes_workers(workers), n));
+    std::vector<PlaneScratch> scratch(static_cast<std::size_t>(threads));
+    std::vector<PlaneCuts> cuts(static_cast<std::size_t>(n));
+
+    /* First the planes on their own, each welded within itself, in slabs
+     * of consecutive planes that share their grid planes' voxels: up to 16
+     * planes, fewer where that leaves too few slabs to share out or would
+     * gather more than about 4 MB. */
+    const int slab = static_cast<int>(std::max<std::size_t>(
+      1, std::min<std::size_t>({16, static_cast<std::size_t>(n) / (4 * static_cast<std::size_t>(threads)),
+                                (std::size_t(1) << 22) / area})));
+    const int slabs = (n + slab - 1) / slab;
+    auto march_plane = [&](PlaneScratch &s, int gi, const unsigned char *lo, const unsigned char *up) {
+      PlaneCuts &out = cuts[static_cast<std::size_t>(gi)];
+      s.weld.clear();
+      auto weld = [&](const Vec4 &p) -> int {
+        const int index = static_cast<int>(out.points.size());
+        const int found = s.weld.find_or_add(p, index);
+        if(found >= 0)
+        {
+          return found;
+        }
+        Vec4 normal(0.0f, 0.0f, 0.0f, 1.0f);
+        gradient(normal, p.x, p.y, p.z);
+        out.points.push_back(p);
+        out.normals.push_back(normal);
+        return index;
+      };
+      auto face = [&](int a, int b, int c) {
+        out.faces.push_back(a);
+        out.faces.push_back(b);
+        out.faces.push_back(c);
+      };
+      s.side.resize(points * points);
+      s.row_any.resize(points);
+      s.row_all.resize(points);
+      for(std::size_t r = 0; r < points; ++r)
+      {
+        unsigned any = 0, all = 3;
+        for(std::size_t p = r * points; p < (r + 1) * points; ++p)
+        {
+          const unsigned char side = static_cast<unsigned char>((static_cast<float>(lo[p]) <= threshold ? 1 : 0) |
+                                                                (static_cast<float>(up[p]) <= threshold ? 2 : 0));
+          s.side[p] = side;
+          any |= side;
+          all &= side;
+        }
+        s.row_any[r] = static_cast<unsigned char>(any);
+        s.row_all[r] = static_cast<unsigned char>(all);
+      }
+      const unsigned char *side = s.side.data();
+      for(int gj = 0; gj < n; ++gj)
+      {
+        const std::size_t r0 = static_cast<std::size_t>(gj) * points, r1 = r0 + points;
+        /* So are whole rows of cubes, mostly. */
+        const std::size_t u = static_cast<std::size_t>(gj);
+        if((s.row_any[u] | s.row_any[u + 1]) == 0 || (s.row_all[u] & s.row_all[u + 1]) == 3)
+        {
+          continue;
+        }
+        for(int gk = 0; gk < n; ++gk)
+        {
+          const std::size_t k = static_cast<std::size_t>(gk);
+          /* Most cubes lie wholly on one side: they are passed over on the
+           * sides of their corners alone. */
+          const unsigned a = side[r0 + k], b = side[r1 + k], c = side[r0 + k + 1], d = side[r1 + k + 1];
+          const unsigned config = (a & 3u) | ((b & 2u) << 1) | ((b & 1u) << 3) | ((c & 3u) << 4) | ((d & 2u) << 5) |
+                                  ((d & 1u) << 7);
+          if(config == 0u || config == 255u)
+          {
+            continue;
+          }
+          /* Corners in the table's order: (x, y, z) offsets with x across
+           * the planes, y across rows, z along a row. */
+          const std::size_t at[8] = {r0 + k, r0 + k, r1 + k, r1 + k, r0 + k + 1, r0 + k + 1, r1 + k + 1, r1 + k + 1};
+          float v[8];
+          for(int q = 0; q < 8; ++q)
+          {
+            /* Corners 1, 2, 5, 6 lie on the upper grid plane. */
+            v[q] = static_cast<float>(((0x66 >> q) & 1) ? up[at[q]] : lo[at[q]]);
+          }
+          cube(gi, gj, gk, v, step, weld, face);
+        }
+      }
+      /* Equal positions have equal x, so a vertex can only be shared with
+       * the plane before or after, on the grid plane between them. */
+      const float lower = static_cast<float>(gi) * step, upper = static_cast<float>(gi + 1) * step;
+      for(std::size_t l = 0; l < out.points.size(); ++l)
+      {
+        if(out.points[l].x == lower)
+        {
+          out.lower.push_back(static_cast<int>(l));
+        }
+        else if(out.points[l].x == upper)
+        {
+          out.upper.find_or_add(out.points[l], static_cast<int>(l));
+        }
+      }
+    };
+    auto make = [&](int w, int t) {
+      PlaneScratch &s = scratch[static_cast<std::size_t>(w)];
+      const int g0 = t * slab, count = std::min(slab, n - g0);
+      layers(g0, count + 1, s.grid);
+      for(int l = 0; l < count; ++l)
+      {
+        march_plane(s, g0 + l, &s.grid[static_cast<std::size_t>(l) * area],
+                    &s.grid[static_cast<std::size_t>(l + 1) * area]);
+      }
+    };
+
+    /* Then, in order, the mesh index of every vertex: the one the plane
+     * before gave it, or the next free one, so that indices come out in the
+     * order a march cube by cube first meets the vertices. */
+    const std::size_t vertices_before = mesh.vertices.size(), faces_before = mesh.faces.size();
+    std::size_t next_vertex = vertices_before, next_face = faces_before;
+    auto join = [&](int gi) {
+      progress(static_cast<float>(gi), static_cast<float>(n));
+      PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
+      in.global.assign(in.points.size(), -1);
+      in.fresh.assign(in.points.size(), 1);
+      if(gi > 0)
+      {
+        const PlaneCuts &before = cuts[static_cast<std::size_t>(gi) - 1];
+        for(const int l : in.lower)
+        {
+          const int b = before.upper.find(in.points[static_cast<std::size_t>(l)]);
+          if(b >= 0)
+          {
+            in.global[static_cast<std::size_t>(l)] = before.global[static_cast<std::size_t>(b)];
+            in.fresh[static_cast<std::size_t>(l)] = 0;
+          }
+        }
+        /* The plane before is needed no more than its indices. */
+        PlaneCuts &done = cuts[static_cast<std::size_t>(gi) - 1];
+        done.upper = VertexWeld(16);
+        std::vector<int>().swap(done.lower);
+      }
+      for(std::size_t l = 0; l < in.points.size(); ++l)
+      {
+        if(in.fresh[l])
+        {
+          in.global[l] = static_cast<int>(next_vertex++);
+        }
+      }
+      in.first_face = next_face;
+      next_face += in.faces.size() / 3;
+    };
+    auto take = [&](int t) {
+      for(int gi = t * slab; gi < std::min(n, (t + 1) * slab); ++gi)
+      {
+        join(gi);
+      }
+    };
+    parallel_planes(0, slabs, threads, make, take);
+
+    /* Last, every plane writes its vertices and faces into their places. */
+    mesh.vertices.resize(next_vertex);
+    mesh.normals.resize(next_vertex);
+    mesh.colors.resize(next_vertex);
+    mesh.faces.resize(next_face);
+    auto fill = [&](int, int gi) {
+      PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
+      for(std::size_t l = 0; l < in.points.size(); ++l)
+      {
+        if(!in.fresh[l])
+        {
+          continue;
+        }
+        const std::size_t g = static_cast<std::size_t>(in.global[l]);
+        const Vec4 &p = in.points[l], &nn = in.normals[l];
+        mesh.vertices[g] = Vec4(p.x, p.y, p.z, static_cast<float>(g));
+        mesh.normals[g] = Vec4(nn.x, nn.y, nn.z, 1.0f);
+        mesh.colors[g] = kColour;
+      }
+      for(std::size_t f = 0; f + 2 < in.faces.size(); f += 3)
+      {
+        Triangle &t = mesh.faces[in.first_face + f / 3];
+        for(int k = 0; k < 3; ++k)
+        {
+          t.idx[k] = in.global[static_cast<std::size_t>(in.faces[f + static_cast<std::size_t>(k)])];
+        }
+      }
+      std::vector<Vec4>().swap(in.points);
+      std::vector<Vec4>().swap(in.normals);
+      std::vector<int>().swap(in.faces);
+      std::vector<int>().swap(in.global);
+      std::vector<unsigned char>().swap(in.fresh);
+    };
+    /* Copying is quick: more threads pay only for a large mesh. */
+    const std::size_t copied = next_face - faces_before + next_vertex - vertices_before;
+    const int fill_threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), 1 + copied / 65536));
+    parallel_planes(0, n, fill_threads, fill, [](int) {});
+  }
+
+  /* The arrays have their final sizes only now: link once. */
+  mesh.nv = static_cast<int>(mesh.vertices.size());
+  mesh.nf = static_cast<int>(mesh.faces.size());
+  mesh.link_faces();
+  welded.clear();
+}
