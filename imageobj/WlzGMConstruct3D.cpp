@@ -101,7 +101,8 @@ static void WlzGMDeleteVertices(WlzGMModel *model, WlzGMVertex *v[3],
   }
 }
 
-WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model, WlzDVertex3 *pos,
+WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model,
+                                         WlzDVertex3 *given,
                                          WlzDVertex3 *normals)
 {
   if(model == NULL)
@@ -112,15 +113,28 @@ WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model, WlzDVertex3 *pos,
   {
     return WLZ_ERR_DOMAIN_TYPE;
   }
-  if(pos == NULL)
+  if(given == NULL)
   {
     return WLZ_ERR_PARAM_NULL;
   }
+  /* The tolerant comparisons cannot order NaN, nor the hash place an
+   * infinity, so such a corner would break the chains. */
+  WlzDVertex3 pos[3] = {given[0], given[1], given[2]};
   for(int i = 0; i < 3; ++i)
   {
     if(!WlzGMVertex3Finite(pos + i))
     {
       return WLZ_ERR_PARAM_DATA;
+    }
+    /* An integer model keeps its corners rounded, so they are tested,
+     * matched and placed where they will be stored: corners that round
+     * onto one line make no triangle, and a corner finds the vertex it
+     * rounds to. */
+    if(model->type == WLZ_GMMOD_3I)
+    {
+      pos[i].vtX = WlzGMRoundToInt(pos[i].vtX);
+      pos[i].vtY = WlzGMRoundToInt(pos[i].vtY);
+      pos[i].vtZ = WlzGMRoundToInt(pos[i].vtZ);
     }
   }
   if(WlzGeomTriangleAreaSq3D(pos[0], pos[1], pos[2]) <= WlzGMDegenerateAreaSq)
