@@ -1,15 +1,30 @@
 #include "OpenFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 FILE *open_readable_file(const char *path, const char *mode)
 {
-  FILE *fp = std::fopen(path, mode);
-  struct stat st;
-  if(fp != nullptr && (fstat(fileno(fp), &st) != 0 || S_ISDIR(st.st_mode)))
+  /* The open does not wait, so a FIFO (also behind a link) cannot hang the
+   * caller; like a folder, a device or any other entry that is not a
+   * regular file, it holds nothing to load. */
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if(fd < 0)
   {
-    std::fclose(fp);
-    fp = nullptr;
+    return nullptr;
+  }
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  FILE *fp = nullptr;
+  if(fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 &&
+     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1)
+  {
+    fp = fdopen(fd, mode);
+  }
+  if(fp == nullptr)
+  {
+    ::close(fd);
   }
   return fp;
 }

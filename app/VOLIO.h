@@ -10,9 +10,10 @@
 
 #include "Volume.h"
 
-/* Console progress printer: step i of n, as "\r\r %d.0%" at every whole step,
- * flushed at once.  The float variant serves the module and marching cubes,
- * the integer variant the filters and the mesh writer. */
+/* Console progress printer: step i of n, as "\r\r %d.0%" at every whole step;
+ * standard output is flushed whenever the text shown changes, and at the
+ * first and the last step.  The float variant serves the module and marching
+ * cubes, the integer variant the filters and the mesh writer. */
 void progress(float i, float n);
 void progress(int i, int n);
 
@@ -50,6 +51,10 @@ public:
   /* Loads vol's name again, by its type or as a RAW volume. */
   void reload_data();
   void load_volume();
+
+  /* The widest and highest plane a PNG slice can hold: the image writer's
+   * limit.  load_WLZ refuses larger volumes. */
+  static constexpr int max_slice_side = 1000000;
 
   /* The largest 3D texture size of the current OpenGL context; 0 without. */
   static int max_texture_size();

@@ -13,6 +13,7 @@
 
 #include "DatHeader.h"
 #include "OpenFile.h"
+#include "VOLIOPrivate.h"
 #include "WlzChecked.h"
 
 namespace {
@@ -25,11 +26,9 @@ QString raw_name(QString name)
   return name + QStringLiteral("raw");
 }
 
-void raw_progress(long long step, long long total)
+void raw_progress(VolioProgress &shown, long long step, long long total)
 {
-  std::printf("\r\r Progress = %.2f",
-              static_cast<double>(static_cast<float>(step) / static_cast<float>(total) * 100.0f));
-  std::fflush(stdout);
+  shown.show(static_cast<double>(static_cast<float>(step) / static_cast<float>(total) * 100.0f));
 }
 
 /* x * y * z voxels of four bytes, in checked 64-bit arithmetic; false for a
@@ -195,6 +194,7 @@ void VolumeIO::load_RAW(QString name, int mode)
     volio_fatal("ERROR: Loading RAW volume...  [VOLIOload_RAW()]\n");
   }
   std::printf("Loading RAW volume... \n");
+  VolioProgress shown("\r\r Progress = %.2f");
   const long long planeOffset = DatHeader::centre(Z, dat.z);
   const long long step = dat.z / 100;
   long long mark = planeOffset;
@@ -203,7 +203,7 @@ void VolumeIO::load_RAW(QString name, int mode)
   {
     if(k == mark)
     {
-      raw_progress(k - planeOffset + 1, dat.z);
+      raw_progress(shown, k - planeOffset + 1, dat.z);
       mark += step;
     }
     /* Planes that do not fit the working planes are read past. */
@@ -234,13 +234,19 @@ void VolumeIO::save_RAW(QString name)
     volio_fatal("");
   }
   const QByteArray rawPath = QFile::encodeName(raw_name(name));
-  FILE *fp = std::fopen(rawPath.constData(), "wb");
+  /* Written whole under a temporary name, which it takes only once every
+   * byte, the flush and the close have succeeded. */
+  VolioOutFile file(raw_name(name));
+  FILE *fp = file.open() ? file.stream() : nullptr;
   if(fp == nullptr)
   {
+    file.cancel();
     volio_fatal("ERROR: Saving RAW volume...  [VOLIOsave_RAW()]\n");
   }
   std::printf("Saving RAW volume... \n");
+  VolioProgress shown("\r\r Progress = %.2f");
   auto failed = [&]() {
+    file.cancel();
     std::printf("\nERROR: Writing RAW volume %s...  [VOLIOsave_RAW()]\n", rawPath.constData());
     volio_fatal("");
   };
@@ -249,7 +255,7 @@ void VolumeIO::save_RAW(QString name)
   std::vector<unsigned char> padded;
   for(int k = 0; k < Z; ++k)
   {
-    raw_progress(k + 1, Z);
+    raw_progress(shown, k + 1, Z);
     const std::size_t start = static_cast<std::size_t>(k) * plane;
     bool ok;
     if(start + plane <= held)
@@ -266,7 +272,6 @@ void VolumeIO::save_RAW(QString name)
       }
       catch(const std::bad_alloc &)
       {
-        std::fclose(fp);
         failed();
       }
       if(start < held)
@@ -277,12 +282,10 @@ void VolumeIO::save_RAW(QString name)
     }
     if(!ok)
     {
-      std::fclose(fp);
       failed();
     }
   }
-  const bool flushed = (std::fflush(fp) == 0);
-  if(std::fclose(fp) != 0 || !flushed)
+  if(!file.commit())
   {
     failed();
   }

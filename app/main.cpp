@@ -4,13 +4,22 @@
  * first.  Arguments are ignored; there is no configuration.
  */
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "PlatformConsole.h"
 #include "VOLIO.h"
@@ -34,14 +43,86 @@ void make_folder(const QString &path)
   {
     return;
   }
-  std::printf("ERROR: Creating folder %s...  [main()]\n", path.toLocal8Bit().constData());
+  std::printf("ERROR: Creating folder %s...  [main()]\n", QFile::encodeName(path).constData());
   finish(1);
+}
+
+struct Entry
+{
+  QByteArray raw;  /* the name as the file system holds it */
+  QString name;    /* as text; equal to raw only when valid() */
+  bool valid() const { return QFile::encodeName(name) == raw; }
+};
+
+/* Name filter "*.wlz *.WLZ", matched ignoring case as Qt's filters do; a
+ * leading "*" does not match a leading dot, so hidden names stay out. */
+bool wlz_name(const char *name)
+{
+  const std::size_t n = std::strlen(name);
+  return n > 4 && name[0] != '.' && strcasecmp(name + n - 4, ".wlz") == 0;
+}
+
+enum class Listing { Ok, Missing, Unreadable };
+
+/* Every entry of IN whose name matches, of whatever kind: files, folders,
+ * links (also dangling ones), special files, and names that are not valid
+ * text.  Each is converted or reported by the loader; none is left out. */
+Listing list_inputs(std::vector<Entry> &entries)
+{
+  DIR *dir = opendir("IN");
+  if(dir == nullptr)
+  {
+    struct stat st;
+    return (stat("IN", &st) == 0 && S_ISDIR(st.st_mode)) ? Listing::Unreadable : Listing::Missing;
+  }
+  for(;;)
+  {
+    errno = 0;
+    const struct dirent *d = readdir(dir);
+    if(d == nullptr)
+    {
+      break;
+    }
+    if(wlz_name(d->d_name))
+    {
+      Entry e;
+      e.raw = QByteArray(d->d_name);
+      e.name = QFile::decodeName(e.raw);
+      entries.push_back(e);
+    }
+  }
+  const bool complete = (errno == 0);
+  closedir(dir);
+  return complete ? Listing::Ok : Listing::Unreadable;
+}
+
+/* The working folder's absolute path with a final "/", or nothing when it
+ * cannot be resolved (too long for the system's limit, removed, ...) or is
+ * not valid text; then the loader is given paths relative to it. */
+QByteArray working_folder()
+{
+  char buf[PATH_MAX];
+  if(getcwd(buf, sizeof buf) == nullptr || buf[0] != '/')
+  {
+    return QByteArray();
+  }
+  QByteArray cwd(buf);
+  if(QFile::encodeName(QFile::decodeName(cwd)) != cwd)
+  {
+    return QByteArray();
+  }
+  if(!cwd.endsWith('/'))
+  {
+    cwd += '/';
+  }
+  return cwd;
 }
 
 } // namespace
 
 int main(int, char **)
 {
+  PlatformOpenStandardStreams();
   Volume volume;
   VolumeIO vio;
 
@@ -51,52 +132,63 @@ int main(int, char **)
     std::freopen("/dev/tty", "w", stderr);
   }
 
-  /* Name filters match ignoring case unless asked otherwise, so the listing
-   * takes a mixed-case x.Wlz as well, as where names ignore case. */
-  QDir in(QStringLiteral("IN"), QString(), QDir::Name | QDir::IgnoreCase,
-          QDir::Dirs | QDir::Files | QDir::Drives);
-  in.setNameFilters(QStringList() << QStringLiteral("*.wlz") << QStringLiteral("*.WLZ"));
-  if(!in.exists())
+  std::vector<Entry> entries;
+  const Listing listing = list_inputs(entries);
+  if(listing == Listing::Missing)
   {
     std::printf("ERROR: Directory Not Found!!\n");
     finish(1);
   }
-  /* Names equal but for case (a.wlz, a.WLZ) can lie side by side here, and
-   * the listing leaves their order to the file system: put them in character
-   * order, so every run gives each its same output folder. */
-  QStringList entries = in.entryList();
-  std::stable_sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return (c != 0) ? (c < 0) : (a.compare(b, Qt::CaseSensitive) < 0);
+  if(listing == Listing::Unreadable)
+  {
+    std::printf("ERROR: Reading folder IN/...  [main()]\n");
+    finish(1);
+  }
+  /* Name order ignoring case; names equal but for case (a.wlz, a.WLZ) then
+   * in character order, so every run gives each its same output folder. */
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+    int c = a.name.compare(b.name, Qt::CaseInsensitive);
+    if(c == 0)
+    {
+      c = a.name.compare(b.name, Qt::CaseSensitive);
+    }
+    return (c != 0) ? (c < 0) : (a.raw < b.raw);
   });
   const int count = static_cast<int>(entries.size());
-  const QString shown = in.path() + QStringLiteral("/");
-  const QString absolute = in.absolutePath() + QStringLiteral("/");
-  std::printf("Found %d items in %s.\n", count, shown.toLocal8Bit().constData());
+  const QByteArray shown("IN/");
+  const QByteArray cwd = working_folder();
+  std::printf("Found %d items in %s.\n", count, shown.constData());
 
   /* Output folders: OUT/ beside IN/, then the entry's name without its
-   * final extension.  Only the entry name is rewritten, never the path of
-   * the working folder. */
-  const QString out = QDir::current().absoluteFilePath(QStringLiteral("OUT"));
+   * final extension.  Every output path is relative to the working folder,
+   * so output lands below it even when its absolute path cannot be had. */
+  const QString out = QStringLiteral("OUT");
   static const QRegularExpression extension(QStringLiteral("\\.wlz$"),
                                             QRegularExpression::CaseInsensitiveOption);
   QStringList used;
   for(int i = 0; i < count; ++i)
   {
-    const QString entry = entries.at(i);
-    const QString loadPath = absolute + entry;
-    const QString displayPath = shown + entry;
-    std::printf("\nCurrent file: %s [%d of %d]\n", displayPath.toLocal8Bit().constData(), i + 1, count);
+    const Entry &entry = entries[static_cast<std::size_t>(i)];
+    std::printf("\nCurrent file: %s [%d of %d]\n", (shown + entry.raw).constData(), i + 1, count);
+    if(!entry.valid())
+    {
+      /* No text names this file, so it cannot be handed on by name. */
+      std::printf("ERROR: File name not valid in the system's encoding: %s  [main()]\n",
+                  (shown + entry.raw).constData());
+      finish(1);
+    }
+    const QByteArray absolute = cwd + shown + entry.raw;
+    const QByteArray &loadPath = (!cwd.isEmpty() && absolute.size() < PATH_MAX) ? absolute : (shown + entry.raw);
     vio.vol = &volume;
-    vio.load_WLZ(loadPath, 4);
+    vio.load_WLZ(QFile::decodeName(loadPath), 4);
 
-    QString stem = entry;
+    QString stem = entry.name;
     stem.remove(extension);
     /* Of a.WLZ and a.wlz the later keeps its extension rather than write
      * over the earlier one's slices. */
     if(used.contains(stem))
     {
-      stem = entry;
+      stem = entry.name;
     }
     used << stem;
     const QString folder = out + QStringLiteral("/") + stem;

@@ -1,7 +1,8 @@
 // End-to-end conversion speed: makes a 256 x 256 x 256 and a 512 x 512 x 256
 // unsigned-byte .wlz volume with the project's writer, then times load_WLZ and
 // save_PNGstack with one worker and with every core, side by side in one run
-// (best of 3 runs for the smaller volume, of 2 for the larger).
+// (best of 3 runs for the smaller volume, of 2 for the larger), and prints
+// each load beside the object-file read alone.
 // For the smaller volume it also times plane-innermost per-voxel sampling
 // through the workspace, the order the loader avoids.
 #include <algorithm>
@@ -65,15 +66,31 @@ Split convert(const std::string &file, const std::string &out, int workers)
   return {t1 - t0, t2 - t1};
 }
 
+WlzObject *read_object(const std::string &file)
+{
+  FILE *fp = std::fopen(file.c_str(), "rb");
+  WlzObject *obj = fp ? WlzReadObj(fp, nullptr) : nullptr;
+  if(fp)
+    std::fclose(fp);
+  return obj;
+}
+
+// The object-file read alone, the floor under any load.
+double read_alone(const std::string &file)
+{
+  const double t0 = now();
+  WlzObject *obj = read_object(file);
+  const double t = now() - t0;
+  WlzFreeObj(obj);
+  return obj ? t : -1;
+}
+
 // The loader's work done the straightforward way: read, then every voxel
 // through the workspace with the plane innermost.
 double per_voxel_plane_innermost(const std::string &file)
 {
   const double t0 = now();
-  FILE *fp = std::fopen(file.c_str(), "rb");
-  WlzObject *obj = fp ? WlzReadObj(fp, nullptr) : nullptr;
-  if(fp)
-    std::fclose(fp);
+  WlzObject *obj = read_object(file);
   if(!obj)
     return -1;
   const WlzIBox3 b = WlzBoundingBox3I(obj, nullptr);
@@ -128,6 +145,11 @@ int main()
       one = {std::min(one.load, a.load), std::min(one.write, a.write)};
       all = {std::min(all.load, b.load), std::min(all.write, b.write)};
     }
+    double read = 1e30;
+    for(int r = 0; r < reps; ++r)
+      read = std::min(read, read_alone(file));
+    std::printf("%-12s read alone %7.3f s;  load, 1 worker: x%.2f of it;  %d workers: x%.2f of it\n", name, read,
+                one.load / read, cores, all.load / read);
     std::printf("%-12s 1 worker : load %7.3f s  write %7.3f s  total %7.3f s\n", name, one.load, one.write,
                 one.load + one.write);
     std::printf("%-12s %2d workers: load %7.3f s  write %7.3f s  total %7.3f s\n", name, cores, all.load, all.write,

@@ -1,6 +1,8 @@
 #include "PlatformConsole.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,13 +11,34 @@ bool PlatformAllocConsole()
   return false;
 }
 
+void PlatformOpenStandardStreams()
+{
+  for(int fd = 0; fd <= 2; ++fd)
+  {
+    if(fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+    {
+      continue;
+    }
+    /* The lowest free descriptor is the closed one, since those below it
+     * are open by now; should it not be, it is moved there. */
+    const int got = open("/dev/null", O_RDWR);
+    if(got >= 0 && got != fd)
+    {
+      dup2(got, fd);
+      close(got);
+    }
+  }
+}
+
 void PlatformPause()
 {
   std::fputs("Press any key to continue . . . ", stdout);
   std::fflush(stdout);
   std::fflush(stderr);
   const int fd = STDIN_FILENO;
-  if(isatty(fd))
+  /* A job in the background that touched the terminal's modes or read from
+   * it would be stopped by the terminal until brought to the foreground. */
+  if(isatty(fd) && tcgetpgrp(fd) == getpgrp())
   {
     struct termios saved;
     if(tcgetattr(fd, &saved) == 0)

@@ -5,12 +5,27 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "WlzBytes.h"
@@ -40,6 +55,58 @@ Result run_in(const QString &dir)
   while((n = std::fread(buf, 1, sizeof buf, p)) > 0)
     r.out.append(buf, n);
   const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+const char *const kProgram = WLZ_TEST_BINARY_DIR "/app/wlzconv";
+
+// Runs the program with standard input /dev/null and its output captured,
+// after `prepare` (in the child: the working folder, the descriptors).  A run
+// that has not ended after `seconds` is killed and has status -2.
+Result run_with(const std::function<bool()> &prepare, int seconds = 60)
+{
+  Result r;
+  int out[2];
+  if(pipe2(out, O_CLOEXEC) != 0)
+    return r;
+  const pid_t pid = fork();
+  if(pid == 0)
+  {
+    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if(null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0 || !prepare())
+      _exit(126);
+    execl(kProgram, "wlzconv", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  auto left_ms = [&]() {
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
+  };
+  pollfd p{out[0], POLLIN, 0};
+  char buf[4096];
+  while(poll(&p, 1, left_ms()) > 0)
+  {
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    if(n <= 0)
+      break;
+    r.out.append(buf, static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  int st = 0;
+  while(waitpid(pid, &st, WNOHANG) == 0)
+  {
+    if(left_ms() == 0)
+    {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      r.status = -2;
+      return r;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
 }
@@ -411,7 +478,7 @@ TEST_F(Convert, OutputFolderThatCannotBeMadeIsFatal)
   blocker.close();
   const Result r = run_in(work);
   EXPECT_EQ(r.status, 1);
-  const std::string tail = "ERROR: Creating folder " + (work + "/OUT").toStdString() + "...  [main()]\n" + kPause;
+  const std::string tail = std::string("ERROR: Creating folder OUT...  [main()]\n") + kPause;
   ASSERT_GE(r.out.size(), tail.size());
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
   EXPECT_EQ(r.out.find("FINISHED"), std::string::npos);
@@ -428,8 +495,316 @@ TEST_F(Convert, SliceThatCannotBeWrittenIsFatal)
   EXPECT_EQ(r.status, 1);
   const std::string full = file_transcript("IN/a.wlz", 1, 2, 10, 5, 2);
   const std::string upto = full.substr(0, full.rfind("\r\r")) + "\r\r      Progress = 100.00%";
-  const std::string want = found(2) + upto + "\nERROR: Writing PNG slice " + (work + "/OUT/a/Slice001.png").toStdString() +
-                           "...  [VOLIOsave_PNGstack()]\n" + kPause;
+  const std::string want = found(2) + upto + "\nERROR: Writing PNG slice OUT/a/Slice001.png...  [VOLIOsave_PNGstack()]\n" + kPause;
   EXPECT_EQ(r.out, want);
   EXPECT_FALSE(QDir(work + "/OUT/b").exists());
+}
+
+namespace {
+
+// Grain that PNG cannot squeeze, so each slice takes some room.
+double noise(int plane, int line, int col)
+{
+  std::uint32_t h = static_cast<std::uint32_t>(plane) * 73856093u ^ static_cast<std::uint32_t>(line) * 19349663u ^
+                    static_cast<std::uint32_t>(col) * 83492791u;
+  h *= 2654435761u;
+  return static_cast<double>(h >> 24);
+}
+
+Expect expect_box(const std::function<double(int, int, int)> &value)
+{
+  return [value](int plane, int line, int col) { return static_cast<int>(value(plane, line, col)) & 0xff; };
+}
+
+// Removes a tree whose paths may exceed the system's limit, through handles.
+void remove_tree_at(int parent, const char *name)
+{
+  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if(fd < 0)
+  {
+    unlinkat(parent, name, 0);
+    return;
+  }
+  DIR *d = fdopendir(fd);
+  std::vector<std::string> names;
+  while(const dirent *e = d ? readdir(d) : nullptr)
+    if(std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+      names.push_back(e->d_name);
+  for(const std::string &n : names)
+    remove_tree_at(dirfd(d), n.c_str());
+  if(d)
+    closedir(d);
+  unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+std::vector<std::uint8_t> read_at(int dir, const std::string &name)
+{
+  std::vector<std::uint8_t> bytes;
+  const int fd = openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
+  char buf[65536];
+  ssize_t n;
+  while(fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0)
+    bytes.insert(bytes.end(), buf, buf + n);
+  if(fd >= 0)
+    close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(Convert, FullDiskIsFatalAndNoSliceIsLeftCutShort)
+{
+  if(geteuid() != 0)
+    GTEST_SKIP() << "mounting a small tmpfs for OUT needs root";
+  make_in();
+  put("noise.wlz", box3D(64, 64, 20, 0, 0, 0, noise));
+  ASSERT_TRUE(QDir(work).mkdir("OUT"));
+  const std::string out = (work + "/OUT").toStdString();
+  if(mount("tmpfs", out.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  struct Unmount
+  {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{out};
+  const Result r = run_in(work);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.out.find("FINISHED"), std::string::npos);
+  const std::string error = "\nERROR: Writing PNG slice OUT/noise/Slice0";
+  EXPECT_NE(r.out.find(error), std::string::npos) << r.out;
+  const std::string tail = std::string(".png...  [VOLIOsave_PNGstack()]\n") + kPause;
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  // What is there is whole: every file a complete slice under its own name,
+  // no part of one under a name of its own.
+  const QStringList made = QDir(work + "/OUT/noise").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  EXPECT_LT(made.size(), 20);
+  for(const QString &name : made)
+  {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(name.startsWith("Slice") && name.endsWith(".png"));
+    const int k = name.mid(5, name.size() - 9).toInt();
+    QImage img(work + "/OUT/noise/" + name);
+    ASSERT_FALSE(img.isNull());
+    ASSERT_EQ(img.size(), QSize(64, 64));
+    int wrong = 0;
+    for(int j = 0; j < 64; ++j)
+      for(int i = 0; i < 64; ++i)
+        wrong += qRed(img.pixel(i, j)) != (static_cast<int>(noise(19 - k, j, i)) & 0xff);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST_F(Convert, SliceNameLinkedToADeviceGetsItsSliceInPlaceOfTheLink)
+{
+  make_in();
+  const Object3D o = holed(4);
+  put("a.wlz", object3D(o));
+  ASSERT_TRUE(QDir().mkpath(work + "/OUT/a"));
+  ASSERT_EQ(symlink("/dev/full", (work + "/OUT/a/Slice000.png").toStdString().c_str()), 0);
+  const Result r = run_in(work);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, found(1) + file_transcript("IN/a.wlz", 1, 1, 10, 5, 2) + finished());
+  EXPECT_FALSE(QFileInfo(work + "/OUT/a/Slice000.png").isSymLink());
+  check_slices("a", 10, 0, 2, 10, 5, 2, expect_of(o));
+  struct stat st;
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(Convert, WorkingFolderBeyondThePathLimitKeepsItsOutputBelowIt)
+{
+  // 20 folders of 250 characters: more than the 4096 bytes a path may have.
+  const std::string stem = "deep" + std::to_string(getpid());
+  const std::string part(250, 'd');
+  int fd = open(work.toStdString().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  for(int n = 0; n < 20; ++n)
+  {
+    ASSERT_EQ(mkdirat(fd, part.c_str(), 0755), 0);
+    const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    ASSERT_GE(fd = next, 0);
+  }
+  ASSERT_EQ(mkdirat(fd, "IN", 0755), 0);
+  const Object3D o = holed(6);
+  const std::vector<std::uint8_t> bytes = object3D(o);
+  {
+    const int f = openat(fd, ("IN/" + stem + ".wlz").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(f, 0);
+    ASSERT_EQ(write(f, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(f);
+  }
+  const bool rootOut = QFileInfo::exists("/OUT");
+  const Result r = run_with([fd] { return fchdir(fd) == 0; });
+  const bool escaped = QFileInfo::exists(QString::fromStdString("/OUT/" + stem));
+  if(escaped)
+    QDir(QString::fromStdString("/OUT/" + stem)).removeRecursively();
+  if(!rootOut)
+    QDir().rmdir("/OUT");
+  EXPECT_FALSE(escaped);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, found(1) + file_transcript("IN/" + stem + ".wlz", 1, 1, 10, 5, 2) + finished());
+  for(int k = 0; k < 2; ++k)
+  {
+    const std::vector<std::uint8_t> png = read_at(fd, "OUT/" + stem + "/Slice00" + std::to_string(k) + ".png");
+    const QImage img = QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG");
+    ASSERT_FALSE(img.isNull()) << k;
+    const Expect want = expect_of(o);
+    for(int j = 0; j < 5; ++j)
+      for(int i = 0; i < 10; ++i)
+        EXPECT_EQ(qRed(img.pixel(i, j)), want(3 - k, j, 10 + i));
+  }
+  close(fd);
+  int top = open(work.toStdString().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  remove_tree_at(top, part.c_str());
+  close(top);
+}
+
+TEST_F(Convert, ClosedStandardStreamsNeverReachTheSlices)
+{
+  make_in();
+  put("many.wlz", box3D(24, 16, 100, 0, 0, 0, noise));
+  const std::string dir = work.toStdString();
+  const Result r = run_with([&dir] {
+    if(chdir(dir.c_str()) != 0)
+      return false;
+    close(0);
+    close(1);
+    close(2);
+    return true;
+  });
+  EXPECT_EQ(r.status, 0);
+  check_slices("many", 0, 0, 0, 24, 16, 100, expect_box(noise));
+}
+
+TEST_F(Convert, EntriesThatCannotBeReadAreReportedNeverSkipped)
+{
+  // Each between two good files; none may hang or go unmentioned.
+  struct Case
+  {
+    const char *what;
+    std::string name;  // as the file system holds it
+    std::function<bool(const std::string &path)> make;
+    std::string message;
+  };
+  const std::string cannotOpen = "ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n";
+  const std::vector<std::uint8_t> good = object3D(holed(2));
+  const std::string fifo = (tmp.path() + "/fifo").toStdString();
+  const Case cases[] = {
+    {"link to a FIFO", "b.wlz", [&](const std::string &p) { return mkfifo(fifo.c_str(), 0644) == 0 && symlink(fifo.c_str(), p.c_str()) == 0; },
+     cannotOpen},
+    {"a FIFO", "b.wlz", [](const std::string &p) { return mkfifo(p.c_str(), 0644) == 0; }, cannotOpen},
+    {"link to a device", "b.wlz", [](const std::string &p) { return symlink("/dev/zero", p.c_str()) == 0; },
+     cannotOpen},
+    {"dangling link", "b.wlz", [](const std::string &p) { return symlink("nowhere.wlz", p.c_str()) == 0; },
+     cannotOpen},
+    {"link loop", "b.wlz", [](const std::string &p) { return symlink("b.wlz", p.c_str()) == 0; }, cannotOpen},
+    {"name not valid UTF-8", "b\xe9.wlz", [&](const std::string &p) { return write_file(p, good); },
+     "ERROR: File name not valid in the system's encoding: IN/b\xe9.wlz  [main()]\n"},
+  };
+  for(const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    QDir(work).removeRecursively();
+    QFile::remove(QString::fromStdString(fifo));
+    ASSERT_TRUE(QDir().mkpath(work + "/IN"));
+    put("a.wlz", good);
+    put("c.wlz", good);
+    ASSERT_TRUE(c.make((work + "/IN/").toStdString() + c.name));
+    const std::string dir = work.toStdString();
+    const Result r = run_with([&dir] { return chdir(dir.c_str()) == 0; }, 20);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, found(3) + file_transcript("IN/a.wlz", 1, 3, 10, 5, 2) + "\nCurrent file: IN/" + c.name +
+                         " [2 of 3]\n" + (c.message == cannotOpen ? "\n   Loading WLZ volume:" : "") + c.message +
+                         kPause);
+    EXPECT_EQ(files("OUT"), QStringList({"a"}));
+  }
+}
+
+TEST_F(Convert, BoxTooLargeForSlicesIsRefusedAtOnce)
+{
+  // About a hundred bytes that declare millions of columns over planes of
+  // one voxel: refused before a voxel is sampled or a progress line printed.
+  struct Case { int lastCol, lastLine, planes; const char *size; };
+  const Case cases[] = {
+    {2147483646, 3, 2, "x: 2147483647, y: 4, z: 2"},
+    {2999999, 0, 2, "x: 3000000, y: 1, z: 2"},
+    {0, 1000000, 1, "x: 1, y: 1000001, z: 1"},
+  };
+  for(const Case &c : cases)
+  {
+    SCOPED_TRACE(c.size);
+    QDir(work).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(work + "/IN"));
+    Object3D o;
+    o.lastCol = c.lastCol;
+    o.lastLine = c.lastLine;
+    Plane one;
+    one.rect = true;
+    o.planes.assign(static_cast<std::size_t>(c.planes), one);
+    o.values.value = [](int, int, int) { return 7; };
+    put("huge.wlz", object3D(o));
+    put("later.wlz", object3D(holed(0)));
+    const std::string dir = work.toStdString();
+    const Result r = run_with([&dir] { return chdir(dir.c_str()) == 0; }, 30);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, found(2) + "\nCurrent file: IN/huge.wlz [1 of 2]\n\n   Loading WLZ volume:ERROR: Volume of " +
+                         c.size + " too large for PNG slices of at most 1000000 pixels a side in " +
+                         (work + "/IN/huge.wlz").toStdString() + "  [VOLIOload_WLZ()]\n" + kPause);
+    EXPECT_FALSE(QDir(work + "/OUT").exists());
+  }
+}
+
+TEST_F(Convert, RunInTheBackgroundOfATerminalDoesNotStopAtThePause)
+{
+  // As "wlzconv > log &" from an interactive shell: standard input is the
+  // terminal, whose foreground is another process group.
+  make_in();
+  const std::string dir = work.toStdString();
+  const std::string log = (tmp.path() + "/log").toStdString();
+  int master = -1;
+  const pid_t shell = forkpty(&master, nullptr, nullptr, nullptr);
+  if(shell < 0)
+    GTEST_SKIP() << "cannot open a pseudo-terminal here: " << std::strerror(errno);
+  if(shell == 0)
+  {
+    const pid_t job = fork();
+    if(job == 0)
+    {
+      setpgid(0, 0);
+      const int f = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if(f < 0 || chdir(dir.c_str()) != 0 || dup2(f, 1) < 0 || dup2(f, 2) < 0)
+        _exit(126);
+      execl(kProgram, "wlzconv", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    for(int n = 0; n < 3000; ++n)
+    {
+      int st = 0;
+      const pid_t got = waitpid(job, &st, WNOHANG | WUNTRACED);
+      if(got == job && WIFSTOPPED(st))
+      {
+        kill(job, SIGKILL);
+        _exit(50);  // stopped by the terminal
+      }
+      if(got == job)
+        _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 51);
+      usleep(10000);
+    }
+    kill(job, SIGKILL);
+    _exit(52);
+  }
+  int st = 0;
+  char buf[256];
+  pollfd p{master, POLLIN, 0};
+  while(waitpid(shell, &st, WNOHANG) == 0)
+    if(poll(&p, 1, 10) > 0 && read(master, buf, sizeof buf) <= 0)
+      p.fd = -1;
+  close(master);
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0) << "50: stopped at the pause";
+  QFile f(QString::fromStdString(log));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().toStdString(), found(0) + finished());
 }

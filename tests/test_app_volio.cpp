@@ -135,6 +135,41 @@ TEST(Progress, PrintsWholeStepsOnly)
     EXPECT_EQ(captured([&] { progress(c.i, c.n); }), c.out) << c.i << " of " << c.n;
 }
 
+TEST(Progress, FlushesOnlyWhenTheTextShownChanges)
+{
+  // 100000 steps show 100 different texts; every step still prints.
+  for(int variant = 0; variant < 2; ++variant)
+  {
+    SCOPED_TRACE(variant == 0 ? "float" : "int");
+    std::string want;
+    char buf[32];
+    int last = -1;
+    for(int i = 0; i < 100000; ++i)
+    {
+      const int shown = static_cast<int>((static_cast<float>(i + 1) / 100000.0f) * 100.0f + 0.5f);
+      std::snprintf(buf, sizeof buf, "\r\r %d.0%%", shown);
+      want += buf;
+      last = shown;
+    }
+    ASSERT_EQ(last, 100);
+    int flushes = 0;
+    const std::string got = captured_flushes(
+        [&] {
+          for(int i = 0; i < 100000; ++i)
+          {
+            if(variant == 0)
+              progress(static_cast<float>(i), 100000.0f);
+            else
+              progress(i, 100000);
+          }
+        },
+        flushes);
+    EXPECT_EQ(got, want);
+    EXPECT_GE(flushes, 100);
+    EXPECT_LE(flushes, 102);  // each text once, and the first and last step
+  }
+}
+
 // ---- memory_size, floor_pow2, save_OBJ -----------------------------------
 
 TEST(VolumeIO, MemorySize)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <climits>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
 
@@ -592,11 +594,18 @@ TEST_F(Raw, FatalErrors)
      "ERROR: Writing RAW header .*/fullhdr.dat...  \\[VOLIOsave_RAW\\(\\)\\]\n"},
     {"raw cannot be created", [&](VolumeIO &io) { io.save_RAW(path("dir")); },
      "ERROR: Saving RAW volume...  \\[VOLIOsave_RAW\\(\\)\\]\n"},
-    {"raw cannot be written", [&](VolumeIO &io) { io.save_RAW(path("full")); },
-     "Saving RAW volume... \n\r\r Progress = 50.00.*\nERROR: Writing RAW volume .*"
-         "/full.raw...  \\[VOLIOsave_RAW\\(\\)\\]\n"},
   };
-  for(const Case &c : cases)
+  // A full disk (a 4 KB tmpfs, where the test may mount one) under the raw.
+  const QString disk = tmp.path() + "/disk";
+  ASSERT_TRUE(QDir().mkpath(disk));
+  const bool mounted = geteuid() == 0 &&
+                       mount("tmpfs", disk.toStdString().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4k") == 0;
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  if(mounted)
+    all.push_back({"raw cannot be written", [&](VolumeIO &io) { io.save_RAW(disk + "/full"); },
+                   "Saving RAW volume... \n\r\r Progress = 50.00.*\nERROR: Writing RAW volume .*"
+                   "/full.raw...  \\[VOLIOsave_RAW\\(\\)\\]\n"});
+  for(const Case &c : all)
   {
     EXPECT_EXIT(
         {
@@ -608,6 +617,14 @@ TEST_F(Raw, FatalErrors)
         testing::ExitedWithCode(1), c.message + "Press any key to continue . . . \n$")
         << c.what;
   }
+  if(mounted)
+    umount2(disk.toStdString().c_str(), MNT_DETACH);
+  // A link under the raw's name is replaced by the file, not written through.
+  VolumeIO io;
+  io.vol = &v;
+  captured([&] { io.save_RAW(path("full")); });
+  EXPECT_FALSE(QFileInfo(path("full.raw")).isSymLink());
+  EXPECT_EQ(QFileInfo(path("full.raw")).size(), 32 * 32 * 2 * 4);
 }
 
 // ---- reload_data and load_volume ---------------------------------------------

@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
 
@@ -175,21 +178,34 @@ TEST_F(WlzLoad, MatchesPerVoxelSamplingForEveryGreyType)
   }
 }
 
-TEST_F(WlzLoad, TransformedObjectMatchesPerVoxelSampling)
+// One-plane objects: intervals and a rectangle read run by run, and one seen
+// through a transform read voxel by voxel, each against per-voxel sampling.
+TEST_F(WlzLoad, OnePlaneObjectsMatchPerVoxelSampling)
 {
-  const Object3D o = ragged(UBYTE, 5, [](int, int j, int i) { return (j * 17 + i * 5) % 256; });
+  const Object3D s = ragged(SHORT, 300, [](int, int j, int i) { return j * 41 - i * 13; });
+  const Object3D u = ragged(UBYTE, 5, [](int, int j, int i) { return (j * 17 + i * 5) % 256; });
   const double scaleShift[4][4] = {{1.5, 0, -7, 0}, {0, 0.75, 3, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-  const QString path = file(transformed(object2D(o.planes[0], o.values), scaleShift), "t.wlz");
-  int x = 0, y = 0, z = 0;
-  const std::vector<unsigned char> ref = reference(path, x, y, z);
-  ASSERT_FALSE(ref.empty());
-  EXPECT_EQ(z, 1);
-  for(int workers : {1, 5})
+  struct Case { const char *what; std::vector<std::uint8_t> bytes; };
+  const Case cases[] = {
+    {"intervals", object2D(s.planes[0], s.values)},
+    {"rectangle", object2D(s.planes[3], s.values)},
+    {"transformed", transformed(object2D(u.planes[0], u.values), scaleShift)},
+  };
+  for(const Case &c : cases)
   {
-    Volume v;
-    load(v, path, workers);
-    ASSERT_EQ(v.data_size, ref.size());
-    EXPECT_TRUE(std::equal(ref.begin(), ref.end(), v.data)) << workers << " workers";
+    SCOPED_TRACE(c.what);
+    const QString path = file(c.bytes, "p.wlz");
+    int x = 0, y = 0, z = 0;
+    const std::vector<unsigned char> ref = reference(path, x, y, z);
+    ASSERT_FALSE(ref.empty());
+    EXPECT_EQ(z, 1);
+    for(int workers : {1, 5})
+    {
+      Volume v;
+      load(v, path, workers);
+      ASSERT_EQ(v.data_size, ref.size());
+      EXPECT_TRUE(std::equal(ref.begin(), ref.end(), v.data)) << workers << " workers";
+    }
   }
 }
 
@@ -265,6 +281,28 @@ TEST_F(WlzLoad, TranscriptAndDimensions)
   EXPECT_NE(out.find("Progress = 99.00%\r\r      Progress = 100.00%\n"), std::string::npos);
 }
 
+TEST_F(WlzLoad, ProgressFlushesOnlyWhenItsTextChanges)
+{
+  // 30000 columns print 30000 progress lines but show 10000 texts.
+  const QString path = file(box3D(30000, 1, 2, 0, 0, 0, [](int, int, int col) { return col % 251; }));
+  Volume v;
+  VolumeIO io;
+  io.vol = &v;
+  int flushes = 0;
+  const std::string out = captured_flushes([&] { io.load_WLZ(path, 4); }, flushes);
+  std::string lines;
+  char buf[64];
+  for(int i = 0; i < 30000; ++i)
+  {
+    std::snprintf(buf, sizeof buf, "\r\r      Progress = %.2f%%", static_cast<double>((i + 1) / 30000.0f * 100.0f));
+    lines += buf;
+  }
+  EXPECT_NE(out.find(lines + "\n"), std::string::npos);
+  EXPECT_LE(flushes, 10001 + 3);
+  ASSERT_EQ(v.data_size, 60000u);
+  EXPECT_EQ(v.data[29999], 29999 % 251);
+}
+
 TEST_F(WlzLoad, FatalErrors)
 {
   struct Case { const char *what; std::vector<std::uint8_t> bytes; std::string message; };
@@ -275,15 +313,23 @@ TEST_F(WlzLoad, FatalErrors)
   Values rgba;
   rgba.type = RGBA;
   rgba.value = [](int, int, int) { return 0x01020304; };
-  // A box of 2^31 - 1 lines and columns whose only plane is empty.
-  Object3D huge;
-  huge.lastLine = 2147483646;
-  huge.lastCol = 2147483646;
-  huge.planes.resize(1);
-  huge.planes[0].present = false;
+  // Boxes whose only plane is empty: of 2^31 - 1 columns, of one more line
+  // than a slice can hold, and of the largest slices but 10^12 voxels.
+  auto empty_box = [](int lastLine, int lastCol) {
+    Object3D o;
+    o.lastLine = lastLine;
+    o.lastCol = lastCol;
+    o.planes.resize(1);
+    o.planes[0].present = false;
+    return object3D(o);
+  };
   const Case cases[] = {
-    {"too large", object3D(huge),
-     "\\(memory: .*MB, x: 2147483647, y: 2147483647, z: 1\\)\nERROR: Volume of x: 2147483647, y: 2147483647, z: 1 "
+    {"too wide", empty_box(0, 2147483646),
+     "ERROR: Volume of x: 2147483647, y: 1, z: 1 too large for PNG slices of at most 1000000 pixels a side in .*"},
+    {"too high", empty_box(1000000, 0),
+     "ERROR: Volume of x: 1, y: 1000001, z: 1 too large for PNG slices of at most 1000000 pixels a side in .*"},
+    {"too large", empty_box(999999, 999999),
+     "\\(memory: .*MB, x: 1000000, y: 1000000, z: 1\\)\nERROR: Volume of x: 1000000, y: 1000000, z: 1 "
      "too large for memory in .*"},
     {"no object", {0}, "WLZ ERROR!!  \\[VOLIOload_WLZ\\(\\)\\]\nERROR: No WLZ object read from .*"},
     {"empty object", {127}, "ERROR: WLZ object without a valid bounding box in .*"},
@@ -351,4 +397,44 @@ TEST_F(WlzLoad, SaveWritesTheAlphaBytesToTestWlz)
   for(std::size_t n = 0; n < 24; ++n)
     EXPECT_EQ(back.data[n], n * 9) << n;
   QDir::setCurrent(old);
+}
+
+TEST_F(WlzLoad, WritersThatRunOutOfRoomAreFatalAndLeaveNoFile)
+{
+  // save_WLZ and save_singlePNG into a full disk: a 4 KB tmpfs.
+  if(geteuid() != 0)
+    GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const QString full = tmp.path() + "/full";
+  ASSERT_TRUE(QDir().mkpath(full));
+  if(mount("tmpfs", full.toStdString().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  Volume v;
+  v.x = v.res_x = 96;
+  v.y = v.res_y = 96;
+  v.z = v.res_z = 2;
+  ASSERT_TRUE(v.allocate_bytes(96 * 96 * 2 * 4));
+  std::uint32_t h = 1;
+  for(std::size_t n = 0; n < v.data_size; ++n)
+    v.data[n] = static_cast<unsigned char>((h = h * 1664525u + 1013904223u) >> 24);
+  const QString old = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(full));
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        VolumeIO io;
+        io.vol = &v;
+        io.save_WLZ("ignored");
+      },
+      testing::ExitedWithCode(1), "ERROR: Writting WLZ volume...  \\[VOLIOsave_WLZ\\(\\)\\]\nPress any key");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        VolumeIO io;
+        io.vol = &v;
+        io.save_singlePNG(full + "/one.png", 0);
+      },
+      testing::ExitedWithCode(1), "ERROR: Writing PNG image .*/full/one.png...  \\[VOLIOsave_singlePNG\\(\\)\\]\nPress");
+  QDir::setCurrent(old);
+  EXPECT_EQ(QDir(full).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+  umount2(full.toStdString().c_str(), MNT_DETACH);
 }

@@ -1,0 +1,135 @@
+#include "VOLIOPrivate.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QByteArray volio_local_path(const QString &name)
+{
+  return QFile::encodeName(name);
+}
+
+VolioOutFile::VolioOutFile(const QString &path)
+  : final_(volio_local_path(path)), fd_(-1), fp_(nullptr), failed_(false)
+{
+}
+
+VolioOutFile::~VolioOutFile()
+{
+  cancel();
+}
+
+bool VolioOutFile::open()
+{
+  static std::atomic<unsigned> serial(0);
+  /* A folder under the final name could never be replaced by the file. */
+  struct stat st;
+  if(stat(final_.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+  {
+    return false;
+  }
+  /* Beside the final name, so the rename stays within one file system; a
+   * dot in front keeps it out of listings such as a stack's "*.png". */
+  const int slash = final_.lastIndexOf('/');
+  const QByteArray folder = final_.left(slash + 1);
+  const QByteArray base = final_.mid(slash + 1);
+  for(int attempt = 0; attempt < 100; ++attempt)
+  {
+    temp_ = folder + '.' + base + ".part" + QByteArray::number(static_cast<qlonglong>(getpid())) + '.' +
+            QByteArray::number(serial.fetch_add(1));
+    fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if(fd_ >= 0 || errno != EEXIST)
+    {
+      break;
+    }
+  }
+  if(fd_ < 0)
+  {
+    temp_.clear();
+    return false;
+  }
+  return true;
+}
+
+FILE *VolioOutFile::stream()
+{
+  if(fp_ == nullptr && fd_ >= 0)
+  {
+    fp_ = fdopen(fd_, "wb");
+  }
+  return fp_;
+}
+
+bool VolioOutFile::write(const void *bytes, std::size_t n)
+{
+  const char *p = static_cast<const char *>(bytes);
+  while(n > 0 && fd_ >= 0 && !failed_)
+  {
+    const ssize_t got = ::write(fd_, p, n);
+    if(got < 0 && errno == EINTR)
+    {
+      continue;
+    }
+    if(got <= 0)
+    {
+      failed_ = true;
+      break;
+    }
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return fd_ >= 0 && !failed_;
+}
+
+bool VolioOutFile::commit()
+{
+  if(fd_ < 0)
+  {
+    return false;
+  }
+  bool ok = !failed_;
+  if(fp_ != nullptr)
+  {
+    /* fclose flushes; a write that failed earlier leaves the stream's error
+     * flag set, which a successful flush does not clear. */
+    ok = (std::fflush(fp_) == 0) && !std::ferror(fp_) && ok;
+    ok = (std::fclose(fp_) == 0) && ok;
+    fp_ = nullptr;
+  }
+  else
+  {
+    ok = (::close(fd_) == 0) && ok;
+  }
+  fd_ = -1;
+  if(ok && std::rename(temp_.constData(), final_.constData()) == 0)
+  {
+    temp_.clear();
+    return true;
+  }
+  cancel();
+  return false;
+}
+
+void VolioOutFile::cancel()
+{
+  if(fp_ != nullptr)
+  {
+    std::fclose(fp_);
+    fp_ = nullptr;
+    fd_ = -1;
+  }
+  if(fd_ >= 0)
+  {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if(!temp_.isEmpty())
+  {
+    ::unlink(temp_.constData());
+    temp_.clear();
+  }
+}

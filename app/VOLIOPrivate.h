@@ -1,0 +1,79 @@
+#ifndef VOLIO_PRIVATE_H
+#define VOLIO_PRIVATE_H
+/*
+ * Internal to the volume input/output module: what its sources share and no
+ * caller of VolumeIO needs.
+ */
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "VOLIOPool.h"
+
+/* A file written under a temporary name in the folder of its final one and
+ * renamed onto the final name only once every byte, the flush and the close
+ * have succeeded.  So no half-written file ever carries the final name, and
+ * whatever entry held that name before (a link too) is replaced, never
+ * written through.  Not committed, the temporary file is removed. */
+class VolioOutFile
+{
+public:
+  explicit VolioOutFile(const QString &path);
+  ~VolioOutFile();
+  VolioOutFile(const VolioOutFile &) = delete;
+  VolioOutFile &operator=(const VolioOutFile &) = delete;
+
+  /* Creates the temporary file; false when it cannot be made. */
+  bool open();
+  /* A stdio stream on the temporary file, for writers that take one. */
+  FILE *stream();
+  /* Writes all n bytes, retrying short writes; false on any failure. */
+  bool write(const void *bytes, std::size_t n);
+  /* Flushes, closes and renames; false when any of them failed. */
+  bool commit();
+  /* Closes and removes the temporary file unless committed; called before
+   * a fatal error ends the process, which runs no destructor. */
+  void cancel();
+
+private:
+  QByteArray final_;
+  QByteArray temp_;
+  int fd_;
+  FILE *fp_;
+  bool failed_;
+};
+
+/* One operation's progress lines: every line is printed, but standard output
+ * is flushed only when the text shown changes, so that a volume of millions
+ * of columns costs at most as many flushes as there are different texts. */
+class VolioProgress
+{
+public:
+  /* format holds one double conversion, such as "%.2f%%". */
+  explicit VolioProgress(const char *format) : format_(format), shown_(false) { last_[0] = '\0'; }
+  void show(double value);
+
+private:
+  const char *format_;
+  bool shown_;
+  char last_[96];
+};
+
+/* Truncation toward zero of a 32-bit float to a 32-bit integer; anything
+ * outside that range, and NaN, gives the integer -2147483648. */
+inline std::int32_t volio_float_to_int(float f)
+{
+  if(f >= -2147483648.0f && f < 2147483648.0f)
+  {
+    return static_cast<std::int32_t>(f);
+  }
+  return INT32_MIN;
+}
+
+/* The local file-system form of a file name. */
+QByteArray volio_local_path(const QString &name);
+
+#endif /* VOLIO_PRIVATE_H */
