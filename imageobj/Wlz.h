@@ -262,7 +262,8 @@ WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
  * its hash bucket are that vertex; a degenerate triangle (squared double
  * area at most 1.0e-12) or one whose corners would not be three vertices
  * is skipped with WLZ_ERR_NONE and the model unchanged; non-finite
- * positions give WLZ_ERR_PARAM_DATA.  The new face's loop use runs through
+ * positions give WLZ_ERR_PARAM_DATA.  An integer model rounds the corners
+ * before it tests and matches them.  The new face's loop use runs through
  * the corners in the given cyclic order.  A failure leaves the model as it
  * was but for deleted slots.  normals may be NULL. */
 WlzErrorNum WlzGMModelConstructSimplex3D(WlzGMModel *model, WlzDVertex3 *pos);

@@ -137,21 +137,7 @@ WlzErrorNum WlzGMModelNewShellEdge2D(WlzGMModel *model, WlzDVertex2 *pos,
   L->parent = S;
   (void)WlzGMShellSetG2D(S, 2, pos);
   S->child = L;
-  S->parent = model;
-  if(model->child == NULL)
-  {
-    S->next = S->prev = S;
-    model->child = S;
-  }
-  else
-  {
-    /* The model's first shell stays first. */
-    WlzGMShell *f = model->child;
-    S->prev = f;
-    S->next = f->next;
-    f->next->prev = S;
-    f->next = S;
-  }
+  WlzGMModelInsertShell(model, S);
   return WLZ_ERR_NONE;
 }
 

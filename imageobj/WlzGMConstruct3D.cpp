@@ -15,27 +15,6 @@ static const double WlzGMVertexTol3D = 1.0e-6;
 /* Squared double areas at or below this are degenerate. */
 static const double WlzGMDegenerateAreaSq = 1.0e-12;
 
-WlzGMVertex *WlzGMModelMatchVertexG3D(WlzGMModel *model, WlzDVertex3 pos)
-{
-  unsigned int b = WlzGeomHashVertex3D(pos, WlzGMVertexTol3D) %
-                   (unsigned int)model->vertexHashSize;
-  for(WlzGMVertex *v = model->vertexHash[b]; v; v = v->next)
-  {
-    WlzDVertex3 p = {0.0, 0.0, 0.0};
-    (void)WlzGMVertexGetG3D(v, &p);
-    int c = WlzGeomCmpVertex3D(p, pos, WlzGMVertexTol3D);
-    if(c == 0)
-    {
-      return v;
-    }
-    if(c > 0)
-    {
-      break;
-    }
-  }
-  return NULL;
-}
-
 static int WlzGMVertex3Finite(const WlzDVertex3 *p)
 {
   return isfinite(p->vtX) && isfinite(p->vtY) && isfinite(p->vtZ);
@@ -122,7 +101,8 @@ static void WlzGMDeleteVertices(WlzGMModel *model, WlzGMVertex *v[3],
   }
 }
 
-WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model, WlzDVertex3 *pos,
+WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model,
+                                         WlzDVertex3 *given,
                                          WlzDVertex3 *normals)
 {
   if(model == NULL)
@@ -133,15 +113,28 @@ WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model, WlzDVertex3 *pos,
   {
     return WLZ_ERR_DOMAIN_TYPE;
   }
-  if(pos == NULL)
+  if(given == NULL)
   {
     return WLZ_ERR_PARAM_NULL;
   }
+  /* The tolerant comparisons cannot order NaN, nor the hash place an
+   * infinity, so such a corner would break the chains. */
+  WlzDVertex3 pos[3] = {given[0], given[1], given[2]};
   for(int i = 0; i < 3; ++i)
   {
     if(!WlzGMVertex3Finite(pos + i))
     {
       return WLZ_ERR_PARAM_DATA;
+    }
+    /* An integer model keeps its corners rounded, so they are tested,
+     * matched and placed where they will be stored: corners that round
+     * onto one line make no triangle, and a corner finds the vertex it
+     * rounds to. */
+    if(model->type == WLZ_GMMOD_3I)
+    {
+      pos[i].vtX = WlzGMRoundToInt(pos[i].vtX);
+      pos[i].vtY = WlzGMRoundToInt(pos[i].vtY);
+      pos[i].vtZ = WlzGMRoundToInt(pos[i].vtZ);
     }
   }
   if(WlzGeomTriangleAreaSq3D(pos[0], pos[1], pos[2]) <= WlzGMDegenerateAreaSq)

@@ -42,6 +42,27 @@ static inline void WlzGMMadeUndo(WlzGMModel *model, WlzGMMade *made)
   }
 }
 
+/* Puts a new shell into the model's ring of shells, right after the
+ * model's first shell, which stays first; a model without shells gets it
+ * as its first. */
+static inline void WlzGMModelInsertShell(WlzGMModel *model, WlzGMShell *shell)
+{
+  shell->parent = model;
+  WlzGMShell *f = model->child;
+  if(f == NULL)
+  {
+    shell->next = shell->prev = shell;
+    model->child = shell;
+  }
+  else
+  {
+    shell->prev = f;
+    shell->next = f->next;
+    f->next->prev = shell;
+    f->next = shell;
+  }
+}
+
 /* Conversions into integer geometry: truncation toward zero and rounding
  * half away from zero, both saturating at the 32-bit range (NaN gives 0),
  * so that no conversion is undefined. */

@@ -73,6 +73,18 @@ static void WlzGMTriangleDiscard(WlzGMModel *model, WlzGMTriangle *t)
 /* Makes the elements of one triangle in the fixed order: (shell), face,
  * the two loop uses, nEdge edges, the six edge uses, nDisk disks and the
  * six vertex uses.  On failure everything made is deleted again. */
+/* Makes n elements with make into dst while no error has come. */
+template <typename T>
+static void WlzGMMakeN(WlzGMModel *model, T **dst, int n,
+                       T *(*make)(WlzGMModel *, WlzErrorNum *),
+                       WlzErrorNum *err)
+{
+  for(int i = 0; i < n && *err == WLZ_ERR_NONE; ++i)
+  {
+    dst[i] = make(model, err);
+  }
+}
+
 static WlzErrorNum WlzGMTriangleMake(WlzGMModel *model, int withShell,
                                      int nEdge, int nDisk, WlzGMTriangle *t)
 {
@@ -80,46 +92,16 @@ static WlzErrorNum WlzGMTriangleMake(WlzGMModel *model, int withShell,
   *t = WlzGMTriangle();
   t->nEdge = nEdge;
   t->nDisk = nDisk;
-  if(withShell)
-  {
-    t->shell = WlzGMModelNewShell(model, &err);
-  }
-  if(err == WLZ_ERR_NONE)
-  {
-    t->face = WlzGMModelNewFace(model, &err);
-  }
-  if(err == WLZ_ERR_NONE)
-  {
-    t->fl = WlzGMModelNewLoopT(model, &err);
-  }
-  if(err == WLZ_ERR_NONE)
-  {
-    t->rl = WlzGMModelNewLoopT(model, &err);
-  }
-  for(int i = 0; i < nEdge && err == WLZ_ERR_NONE; ++i)
-  {
-    t->edge[i] = WlzGMModelNewEdge(model, &err);
-  }
-  for(int i = 0; i < 3 && err == WLZ_ERR_NONE; ++i)
-  {
-    t->f[i] = WlzGMModelNewEdgeT(model, &err);
-  }
-  for(int i = 0; i < 3 && err == WLZ_ERR_NONE; ++i)
-  {
-    t->r[i] = WlzGMModelNewEdgeT(model, &err);
-  }
-  for(int i = 0; i < nDisk && err == WLZ_ERR_NONE; ++i)
-  {
-    t->disk[i] = WlzGMModelNewDiskT(model, &err);
-  }
-  for(int i = 0; i < 3 && err == WLZ_ERR_NONE; ++i)
-  {
-    t->fv[i] = WlzGMModelNewVertexT(model, &err);
-  }
-  for(int i = 0; i < 3 && err == WLZ_ERR_NONE; ++i)
-  {
-    t->rv[i] = WlzGMModelNewVertexT(model, &err);
-  }
+  WlzGMMakeN(model, &t->shell, withShell ? 1 : 0, WlzGMModelNewShell, &err);
+  WlzGMMakeN(model, &t->face, 1, WlzGMModelNewFace, &err);
+  WlzGMMakeN(model, &t->fl, 1, WlzGMModelNewLoopT, &err);
+  WlzGMMakeN(model, &t->rl, 1, WlzGMModelNewLoopT, &err);
+  WlzGMMakeN(model, t->edge, nEdge, WlzGMModelNewEdge, &err);
+  WlzGMMakeN(model, t->f, 3, WlzGMModelNewEdgeT, &err);
+  WlzGMMakeN(model, t->r, 3, WlzGMModelNewEdgeT, &err);
+  WlzGMMakeN(model, t->disk, nDisk, WlzGMModelNewDiskT, &err);
+  WlzGMMakeN(model, t->fv, 3, WlzGMModelNewVertexT, &err);
+  WlzGMMakeN(model, t->rv, 3, WlzGMModelNewVertexT, &err);
   if(err != WLZ_ERR_NONE)
   {
     WlzGMTriangleDiscard(model, t);
@@ -247,6 +229,22 @@ static double WlzGMShellVolume(WlzGMShell *shell)
   return v;
 }
 
+/* One row of the triangle skeleton; a new use is alone in its radial
+ * ring. */
+static inline void WlzGMEdgeTSet(WlzGMEdgeT *e, WlzGMEdgeT *next,
+                                 WlzGMEdgeT *prev, WlzGMEdgeT *opposite,
+                                 WlzGMEdge *edge, WlzGMVertexT *vertexT,
+                                 WlzGMLoopT *parent)
+{
+  e->next = next;
+  e->prev = prev;
+  e->opposite = opposite;
+  e->radial = e;
+  e->edge = edge;
+  e->vertexT = vertexT;
+  e->parent = parent;
+}
+
 /* Links the made elements of t into the triangle skeleton over corners c
  * (c0, c1, c2) and sides s (side j runs from cj to c(j+1); NULL sides take
  * t's new edges in turn), joins the loop uses to the shell (t's new shell
@@ -266,20 +264,9 @@ static void WlzGMTriangleLink(WlzGMModel *model, WlzGMTriangle *t,
   {
     int jn = (j + 1) % 3, jp = (j + 2) % 3;
     WlzGMEdgeT *f = t->f[j], *r = t->r[j];
-    f->next = t->f[jn];
-    f->prev = t->f[jp];
-    f->opposite = t->r[jn];
-    f->radial = f;
-    f->edge = side[j];
-    f->vertexT = t->fv[j];
-    f->parent = t->fl;
-    r->next = t->r[jp];
-    r->prev = t->r[jn];
-    r->opposite = t->f[jp];
-    r->radial = r;
-    r->edge = side[jp];
-    r->vertexT = t->rv[j];
-    r->parent = t->rl;
+    WlzGMEdgeTSet(f, t->f[jn], t->f[jp], t->r[jn], side[j], t->fv[j], t->fl);
+    WlzGMEdgeTSet(r, t->r[jp], t->r[jn], t->f[jp], side[jp], t->rv[j],
+                  t->rl);
     if(s[j] == NULL)
     {
       side[j]->edgeT = f;
@@ -328,20 +315,7 @@ static void WlzGMTriangleLink(WlzGMModel *model, WlzGMTriangle *t,
     t->fl->next = t->fl->prev = t->rl;
     t->rl->next = t->rl->prev = t->fl;
     ns->child = t->fl;
-    ns->parent = model;
-    ns->next = ns->prev = ns;
-    if(model->child == NULL)
-    {
-      model->child = ns;
-    }
-    else
-    {
-      WlzGMShell *m = model->child;
-      ns->prev = m;
-      ns->next = m->next;
-      m->next->prev = ns;
-      m->next = ns;
-    }
+    WlzGMModelInsertShell(model, ns);
   }
   else
   {
@@ -373,12 +347,38 @@ static inline WlzGMCorner WlzGMCornerAt(WlzGMVertexT *anchor)
   return c;
 }
 
-static void WlzGMTriangleDone(WlzGMTriangle *t, WlzGMFace **dstFace)
+/* Links a triangle none of whose sides is an edge yet, over corners v0,
+ * v1, v2 of the given kinds. */
+static void WlzGMTriangleLinkNewSides(WlzGMModel *model, WlzGMTriangle *t,
+                                      WlzGMVertex *v0, WlzGMCornerKind k0,
+                                      WlzGMVertex *v1, WlzGMCornerKind k1,
+                                      WlzGMVertex *v2, WlzGMCornerKind k2,
+                                      WlzGMShell *shell)
 {
-  if(dstFace)
+  const WlzGMCorner c[3] = {WlzGMCornerOf(v0, k0), WlzGMCornerOf(v1, k1),
+                            WlzGMCornerOf(v2, k2)};
+  WlzGMEdge *const s[3] = {NULL, NULL, NULL};
+  WlzGMTriangleLink(model, t, c, s, shell);
+}
+
+/* Makes the triangle's elements and, when they all exist, has link put
+ * them in place; the new face is reported. */
+template <typename Link>
+static WlzErrorNum WlzGMTriangleBuild(WlzGMModel *model, WlzGMFace **dstFace,
+                                      int withShell, int nEdge, int nDisk,
+                                      Link link)
+{
+  WlzGMTriangle t;
+  WlzErrorNum err = WlzGMTriangleMake(model, withShell, nEdge, nDisk, &t);
+  if(err == WLZ_ERR_NONE)
   {
-    *dstFace = t->face;
+    link(&t);
+    if(dstFace)
+    {
+      *dstFace = t.face;
+    }
   }
+  return err;
 }
 
 WlzErrorNum WlzGMModelAddTriangleNewShell3D(WlzGMModel *model,
@@ -387,20 +387,15 @@ WlzErrorNum WlzGMModelAddTriangleNewShell3D(WlzGMModel *model,
                                             WlzGMVertex *v2, WlzDVertex3 p0,
                                             WlzDVertex3 p1, WlzDVertex3 p2)
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 1, 3, 3, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 1, 3, 3,
+                            [&](WlzGMTriangle *t)
   {
-    const WlzGMCorner c[3] = {WlzGMCornerOf(v0, WLZ_GM_CORNER_VERTEX),
-                              WlzGMCornerOf(v1, WLZ_GM_CORNER_VERTEX),
-                              WlzGMCornerOf(v2, WLZ_GM_CORNER_VERTEX)};
-    WlzGMEdge *const s[3] = {NULL, NULL, NULL};
     WlzDVertex3 pos[3] = {p0, p1, p2};
-    WlzGMTriangleLink(model, &t, c, s, NULL);
-    (void)WlzGMShellSetG3D(t.shell, 3, pos);
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+    WlzGMTriangleLinkNewSides(model, t, v0, WLZ_GM_CORNER_VERTEX, v1,
+                              WLZ_GM_CORNER_VERTEX, v2, WLZ_GM_CORNER_VERTEX,
+                              NULL);
+    (void)WlzGMShellSetG3D(t->shell, 3, pos);
+  });
 }
 
 WlzErrorNum WlzGMModelAddTriangleOnVertex3D(WlzGMModel *model,
@@ -409,21 +404,16 @@ WlzErrorNum WlzGMModelAddTriangleOnVertex3D(WlzGMModel *model,
                                             WlzGMVertex *b, WlzDVertex3 pA,
                                             WlzDVertex3 pB)
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 0, 3, 3,
+                            [&](WlzGMTriangle *t)
   {
-    const WlzGMCorner c[3] = {WlzGMCornerOf(a, WLZ_GM_CORNER_VERTEX),
-                              WlzGMCornerOf(b, WLZ_GM_CORNER_VERTEX),
-                              WlzGMCornerOf(k, WLZ_GM_CORNER_NEWDISK)};
-    WlzGMEdge *const s[3] = {NULL, NULL, NULL};
     WlzGMShell *shell = WlzGMVertexGetShell(k);
-    WlzGMTriangleLink(model, &t, c, s, shell);
+    WlzGMTriangleLinkNewSides(model, t, a, WLZ_GM_CORNER_VERTEX, b,
+                              WLZ_GM_CORNER_VERTEX, k, WLZ_GM_CORNER_NEWDISK,
+                              shell);
     (void)WlzGMShellUpdateG3D(shell, pA);
     (void)WlzGMShellUpdateG3D(shell, pB);
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+  });
 }
 
 /* The corners and sides of a triangle on a known edge: its edgeT's start
@@ -443,20 +433,17 @@ WlzErrorNum WlzGMModelAddTriangleOnEdge3D(WlzGMModel *model,
                                           WlzGMEdge *edge, WlzDVertex3 pU,
                                           WlzGMVertex *u)
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 0, 2, 1, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 0, 2, 1,
+                            [&](WlzGMTriangle *t)
   {
     WlzGMCorner c[3];
     WlzGMEdge *s[3];
     WlzGMOnEdgeCorners(edge, c, s);
     c[2] = WlzGMCornerOf(u, WLZ_GM_CORNER_VERTEX);
     WlzGMShell *shell = WlzGMEdgeGetShell(edge);
-    WlzGMTriangleLink(model, &t, c, s, shell);
+    WlzGMTriangleLink(model, t, c, s, shell);
     (void)WlzGMShellUpdateG3D(shell, pU);
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+  });
 }
 
 /* Two known corners k0, k1 (touched at single points) and a new one u,
@@ -466,11 +453,9 @@ static void WlzGMTwoVerticesLink(WlzGMModel *model, WlzGMTriangle *t,
                                  WlzGMVertex *u, WlzDVertex3 pU,
                                  WlzGMShell *shell)
 {
-  const WlzGMCorner c[3] = {WlzGMCornerOf(k0, WLZ_GM_CORNER_NEWDISK),
-                            WlzGMCornerOf(k1, WLZ_GM_CORNER_NEWDISK),
-                            WlzGMCornerOf(u, WLZ_GM_CORNER_VERTEX)};
-  WlzGMEdge *const s[3] = {NULL, NULL, NULL};
-  WlzGMTriangleLink(model, t, c, s, shell);
+  WlzGMTriangleLinkNewSides(model, t, k0, WLZ_GM_CORNER_NEWDISK, k1,
+                            WLZ_GM_CORNER_NEWDISK, u, WLZ_GM_CORNER_VERTEX,
+                            shell);
   (void)WlzGMShellUpdateG3D(shell, pU);
 }
 
@@ -480,14 +465,11 @@ WlzErrorNum WlzGMModelAddTriangleTwoVertices3D(WlzGMModel *model,
                                                WlzGMVertex *k1,
                                                WlzDVertex3 pU, WlzGMVertex *u)
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 0, 3, 3,
+                            [&](WlzGMTriangle *t)
   {
-    WlzGMTwoVerticesLink(model, &t, k0, k1, u, pU, WlzGMVertexGetShell(k0));
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+    WlzGMTwoVerticesLink(model, t, k0, k1, u, pU, WlzGMVertexGetShell(k0));
+  });
 }
 
 /* The shell with the larger box survives, k0's on equal volumes; its
@@ -498,25 +480,22 @@ WlzErrorNum WlzGMModelAddTriangleJoinShells3D(WlzGMModel *model,
                                               WlzGMVertex *k1,
                                               WlzDVertex3 pU, WlzGMVertex *u)
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 0, 3, 3,
+                            [&](WlzGMTriangle *t)
   {
     WlzGMShell *s0 = WlzGMVertexGetShell(k0);
     WlzGMShell *s1 = WlzGMVertexGetShell(k1);
     if(WlzGMShellVolume(s0) < WlzGMShellVolume(s1))
     {
-      WlzGMTwoVerticesLink(model, &t, k1, k0, u, pU, s1);
+      WlzGMTwoVerticesLink(model, t, k1, k0, u, pU, s1);
       WlzGMShellMergeInto(model, s1, s0);
     }
     else
     {
-      WlzGMTwoVerticesLink(model, &t, k0, k1, u, pU, s0);
+      WlzGMTwoVerticesLink(model, t, k0, k1, u, pU, s0);
       WlzGMShellMergeInto(model, s0, s1);
     }
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+  });
 }
 
 /* Three known corners, no side an edge: each touched at a single point. */
@@ -524,25 +503,20 @@ static void WlzGM3VLink(WlzGMModel *model, WlzGMTriangle *t,
                         WlzGMVertex *v0, WlzGMVertex *v1, WlzGMVertex *v2,
                         WlzGMShell *shell)
 {
-  const WlzGMCorner c[3] = {WlzGMCornerOf(v0, WLZ_GM_CORNER_NEWDISK),
-                            WlzGMCornerOf(v1, WLZ_GM_CORNER_NEWDISK),
-                            WlzGMCornerOf(v2, WLZ_GM_CORNER_NEWDISK)};
-  WlzGMEdge *const s[3] = {NULL, NULL, NULL};
-  WlzGMTriangleLink(model, t, c, s, shell);
+  WlzGMTriangleLinkNewSides(model, t, v0, WLZ_GM_CORNER_NEWDISK, v1,
+                            WLZ_GM_CORNER_NEWDISK, v2, WLZ_GM_CORNER_NEWDISK,
+                            shell);
 }
 
 WlzErrorNum WlzGMModelAddTriangle3V1S3D(WlzGMModel *model,
                                         WlzGMFace **dstFace,
                                         WlzGMVertex *v[3])
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 0, 3, 3,
+                            [&](WlzGMTriangle *t)
   {
-    WlzGM3VLink(model, &t, v[0], v[1], v[2], WlzGMVertexGetShell(v[0]));
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+    WlzGM3VLink(model, t, v[0], v[1], v[2], WlzGMVertexGetShell(v[0]));
+  });
 }
 
 /* Fixed rules, no volumes: a shell holding two of the corners survives. */
@@ -550,9 +524,8 @@ WlzErrorNum WlzGMModelAddTriangle3V2S3D(WlzGMModel *model,
                                         WlzGMFace **dstFace,
                                         WlzGMVertex *v[3])
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 0, 3, 3,
+                            [&](WlzGMTriangle *t)
   {
     WlzGMShell *s[3] = {WlzGMVertexGetShell(v[0]), WlzGMVertexGetShell(v[1]),
                         WlzGMVertexGetShell(v[2])};
@@ -572,11 +545,9 @@ WlzErrorNum WlzGMModelAddTriangle3V2S3D(WlzGMModel *model,
       keeper = s[2];
       merged = s[1];
     }
-    WlzGM3VLink(model, &t, v[0], v[1], v[2], keeper);
+    WlzGM3VLink(model, t, v[0], v[1], v[2], keeper);
     WlzGMShellMergeInto(model, keeper, merged);
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+  });
 }
 
 /* The shell with the largest box survives (vertex 0's on ties with it,
@@ -586,9 +557,8 @@ WlzErrorNum WlzGMModelAddTriangle3V3S3D(WlzGMModel *model,
                                         WlzGMFace **dstFace,
                                         WlzGMVertex *v[3])
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 0, 3, 3, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 0, 3, 3,
+                            [&](WlzGMTriangle *t)
   {
     WlzGMVertex *o[3] = {v[0], v[1], v[2]};
     WlzGMShell *s[3];
@@ -609,12 +579,10 @@ WlzErrorNum WlzGMModelAddTriangle3V3S3D(WlzGMModel *model,
     WlzGMShell *ts = s[0];
     s[0] = s[k];
     s[k] = ts;
-    WlzGM3VLink(model, &t, o[0], o[1], o[2], s[0]);
+    WlzGM3VLink(model, t, o[0], o[1], o[2], s[0]);
     WlzGMShellMergeInto(model, s[0], s[1]);
     WlzGMShellMergeInto(model, s[0], s[2]);
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+  });
 }
 
 /* One known edge and the vertex o opposite it, touched at a single point;
@@ -635,15 +603,12 @@ WlzErrorNum WlzGMModelAddTriangle1E1S3D(WlzGMModel *model,
                                         WlzGMFace **dstFace,
                                         WlzGMEdge *edge, WlzGMVertex *o)
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 0, 2, 1, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 0, 2, 1,
+                            [&](WlzGMTriangle *t)
   {
-    WlzGMShell *shell = WlzGM1ELink(model, &t, edge, o);
+    WlzGMShell *shell = WlzGM1ELink(model, t, edge, o);
     (void)WlzGMShellUpdateG3D(shell, WlzGMVertexPos(o));
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+  });
 }
 
 /* The edge's shell always survives. */
@@ -651,16 +616,13 @@ WlzErrorNum WlzGMModelAddTriangle1E2S3D(WlzGMModel *model,
                                         WlzGMFace **dstFace,
                                         WlzGMEdge *edge, WlzGMVertex *o)
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 0, 2, 1, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 0, 2, 1,
+                            [&](WlzGMTriangle *t)
   {
     WlzGMShell *merged = WlzGMVertexGetShell(o);
-    WlzGMShell *shell = WlzGM1ELink(model, &t, edge, o);
+    WlzGMShell *shell = WlzGM1ELink(model, t, edge, o);
     WlzGMShellMergeInto(model, shell, merged);
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+  });
 }
 
 /* The disk of edge's use at its end that is not vertex m. */
@@ -699,9 +661,8 @@ static inline WlzGMCorner WlzGMCornerAtDisk(WlzGMDiskT *d)
 WlzErrorNum WlzGMModelAddTriangle2E3D(WlzGMModel *model, WlzGMFace **dstFace,
                                       WlzGMEdge *eA, WlzGMEdge *eB)
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 0, 1, 0, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 0, 1, 0,
+                            [&](WlzGMTriangle *t)
   {
     WlzGMVertex *m = NULL;
     WlzGMDiskT *dM = WlzGMJoinDisksAt(model, eB, eA, &m);
@@ -710,18 +671,15 @@ WlzErrorNum WlzGMModelAddTriangle2E3D(WlzGMModel *model, WlzGMFace **dstFace,
         WlzGMCornerAtDisk(dM),
         WlzGMCornerAtDisk(WlzGMEdgeOtherEndUse(eB, m)->diskT)};
     WlzGMEdge *const s[3] = {eA, eB, NULL};
-    WlzGMTriangleLink(model, &t, c, s, WlzGMEdgeGetShell(eA));
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+    WlzGMTriangleLink(model, t, c, s, WlzGMEdgeGetShell(eA));
+  });
 }
 
 WlzErrorNum WlzGMModelAddTriangle3E3D(WlzGMModel *model, WlzGMFace **dstFace,
                                       WlzGMEdge *e[3])
 {
-  WlzGMTriangle t;
-  WlzErrorNum err = WlzGMTriangleMake(model, 0, 0, 0, &t);
-  if(err == WLZ_ERR_NONE)
+  return WlzGMTriangleBuild(model, dstFace, 0, 0, 0,
+                            [&](WlzGMTriangle *t)
   {
     WlzGMCorner c[3];
     for(int i = 0; i < 3; ++i)
@@ -730,8 +688,6 @@ WlzErrorNum WlzGMModelAddTriangle3E3D(WlzGMModel *model, WlzGMFace **dstFace,
           WlzGMJoinDisksAt(model, e[i], e[(i + 2) % 3], NULL));
     }
     WlzGMEdge *const s[3] = {e[0], e[1], e[2]};
-    WlzGMTriangleLink(model, &t, c, s, WlzGMEdgeGetShell(e[0]));
-    WlzGMTriangleDone(&t, dstFace);
-  }
-  return err;
+    WlzGMTriangleLink(model, t, c, s, WlzGMEdgeGetShell(e[0]));
+  });
 }

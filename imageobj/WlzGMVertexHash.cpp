@@ -89,15 +89,18 @@ int WlzGMVertexCmp3D(WlzGMVertex *vertex, WlzDVertex3 pos)
   return WlzGeomCmpVertex3D(p, pos, WlzGMVertexTol);
 }
 
-WlzGMVertex *WlzGMModelMatchVertexG2D(WlzGMModel *model, WlzDVertex2 pos)
+/* Walks the chain of bucket b for the vertex at pos; chains are ascending,
+ * so the walk stops at the first vertex past pos. */
+template <typename V, typename Get, typename Cmp>
+static WlzGMVertex *WlzGMModelMatchVertex(WlzGMModel *model, unsigned int h,
+                                          V pos, Get get, Cmp cmp)
 {
-  unsigned int b = WlzGeomHashVertex2D(pos, WlzGMVertexTol) %
-                   (unsigned int)model->vertexHashSize;
-  for(WlzGMVertex *v = model->vertexHash[b]; v; v = v->next)
+  for(WlzGMVertex *v = model->vertexHash[h % (unsigned int)model->vertexHashSize];
+      v; v = v->next)
   {
-    WlzDVertex2 p = {0.0, 0.0};
-    (void)WlzGMVertexGetG2D(v, &p);
-    int c = WlzGeomCmpVertex2D(p, pos, WlzGMVertexTol);
+    V p = {};
+    (void)get(v, &p);
+    int c = cmp(p, pos, WlzGMVertexTol);
     if(c == 0)
     {
       return v;
@@ -108,6 +111,18 @@ WlzGMVertex *WlzGMModelMatchVertexG2D(WlzGMModel *model, WlzDVertex2 pos)
     }
   }
   return NULL;
+}
+
+WlzGMVertex *WlzGMModelMatchVertexG2D(WlzGMModel *model, WlzDVertex2 pos)
+{
+  return WlzGMModelMatchVertex(model, WlzGeomHashVertex2D(pos, WlzGMVertexTol),
+                               pos, WlzGMVertexGetG2D, WlzGeomCmpVertex2D);
+}
+
+WlzGMVertex *WlzGMModelMatchVertexG3D(WlzGMModel *model, WlzDVertex3 pos)
+{
+  return WlzGMModelMatchVertex(model, WlzGeomHashVertex3D(pos, WlzGMVertexTol),
+                               pos, WlzGMVertexGetG3D, WlzGeomCmpVertex3D);
 }
 
 /* A vertex equal within the tolerance to one already present goes before

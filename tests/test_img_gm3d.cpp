@@ -539,23 +539,43 @@ TEST(GMConstruct3D, NonFinitePositionsAreRefused)
             WLZ_ERR_PARAM_NULL);
 }
 
+TEST(GMConstruct3D, IntegerModelsMatchAndTestCornersWhereTheyAreStored)
+{
+  // (0.4, 0.2, -0.3) rounds to the vertex at the origin; (2.4, -1.4, 0.4)
+  // rounds to (2, -1, 0), on the line of (1,0,0) and (0,1,0).
+  Built b = Build({kT0}, WLZ_GMMOD_3I);
+  std::vector<int> slots = Slots(b.m.get());
+  EXPECT_EQ(b.Add({V3(1, 0, 0), V3(0, 1, 0), V3(2.4, -1.4, 0.4)}),
+            WLZ_ERR_NONE);
+  EXPECT_EQ(Slots(b.m.get()), slots);
+  Tri t = {V3(0.4, 0.2, -0.3), V3(0, -1, 0), V3(1, 0, 0)};
+  ASSERT_EQ(WlzGMModelConstructSimplex3D(b.m.get(), t.data()), WLZ_ERR_NONE);
+  EXPECT_EQ(wlzgm::Check(b.m.get()).error, "");
+  EXPECT_EQ(b.m->vertexRes.liveCount, 4);
+  EXPECT_EQ(b.m->edgeRes.liveCount, 5);
+}
+
 TEST(GMConstruct3D, CoincidentCornersInTheRadialOrderFollowTheFirstUse)
 {
-  // In an integer model the third corner (2.4, -1.4, 0.4) is stored at
-  // (2, -1, 0), on the line of the known edge (1,0,0)-(0,1,0): the new
-  // face has no normal across that edge, so its use goes right after the
-  // ring's first member.
-  Built b = Build({kT0, kT0}, WLZ_GMMOD_3I);
+  // A face whose third corner lies on the line of the known edge has no
+  // normal across it; handed straight to the builder, its use goes right
+  // after the ring's first member.
+  Built b = Build({kT0, kT0});
   WlzGMEdge *e = WlzGMVertexCommonEdge(Find(b.m.get(), V3(1, 0, 0)),
                                        Find(b.m.get(), V3(0, 1, 0)));
   ASSERT_NE(e, nullptr);
-  ASSERT_EQ(b.Add({V3(1, 0, 0), V3(0, 1, 0), V3(2.4, -1.4, 0.4)}),
+  WlzErrorNum err = WLZ_ERR_UNSPECIFIED;
+  WlzGMVertex *u = WlzGMModelNewVertex(b.m.get(), &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  ASSERT_EQ(WlzGMVertexSetG3D(u, V3(2, -1, 0)), WLZ_ERR_NONE);
+  WlzGMFace *f = nullptr;
+  ASSERT_EQ(WlzGMModelAddTriangleOnEdge3D(b.m.get(), &f, e, V3(2, -1, 0), u),
             WLZ_ERR_NONE);
+  ASSERT_NE(f, nullptr);
   EXPECT_EQ(wlzgm::Check(b.m.get()).error, "");
   WlzGMEdgeT *first = e->edgeT;
-  WlzGMEdgeT *other = first->opposite;
-  EXPECT_EQ(first->radial->parent->face->idx, 2);
-  EXPECT_EQ(other->radial->parent->face->idx, 2);
+  EXPECT_EQ(first->radial->parent->face, f);
+  EXPECT_EQ(first->opposite->radial->parent->face, f);
   EXPECT_EQ(RadialSize(first), 3);
 }
 

@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -66,6 +64,8 @@ public:
       p.first->v.assign((size_t)std::max(p.second->nextIdx, 0), 0);
     vtxShell_.assign(vertices_.v.size(), nullptr);
     edgeUses_.assign(edges_.v.size(), 0);
+    faceLoops_.assign(faces_.v.size(), 0);
+    radialIn_.assign(edgeTs_.v.size(), 0);
     WalkShells();
     if(ok()) CheckDisksAndVertexUses();
     if(ok() && !is2D_) CheckModel3D();
@@ -102,22 +102,19 @@ private:
     bool count(WlzGMCore *e) const { return v[e->idx] != 0; }
     size_t size() const { return n; }
   };
-  // The elements marked, in slot order.
-  static std::vector<void *> Marked(const Marks &mk, const WlzGMResource &res)
-  {
-    std::vector<void *> out;
-    for(size_t i = 0; i < mk.v.size(); ++i)
-      if(mk.v[i]) out.push_back(AlcVectorItemAt(res.vector, (unsigned int)i));
-    return out;
-  }
   Marks shells_, loopTs_, faces_, edges_, edgeTs_, vertices_, vertexTs_,
       diskTs_;
   std::vector<WlzGMVertex *> vertexList_;
   std::unordered_map<WlzGMShell *, std::vector<WlzGMVertex *>> shellVtx_;
   std::vector<WlzGMShell *> vtxShell_; // by vertex slot
   std::vector<int> edgeUses_;          // by edge slot
-  std::unordered_map<void *, int> faceLoops_, radialIn_;
-  std::map<std::pair<void *, void *>, WlzGMEdgeT *> dirRing_;
+  std::vector<int> faceLoops_;         // by face slot
+  std::vector<int> radialIn_;          // by edge use slot
+  std::vector<WlzGMEdgeT *> edgeTList_;
+  std::vector<WlzGMLoopT *> loopTList_;
+  std::vector<WlzGMDiskT *> diskTList_;
+  // The radial ring of each direction of each edge, by its least member.
+  std::unordered_map<uint64_t, int> dirRing_;
 
   bool ok() const { return r_.error.empty(); }
 
@@ -230,6 +227,7 @@ private:
           return;
         if(!loopTs_.insert((WlzGMCore *)l))
           return Fail(Name("loop use", l) + ": in two shells");
+        loopTList_.push_back(l);
         if(l->parent != s) return Fail(Name("loop use", l) + ": parent");
         if(is2D_) CheckLoopT2D(l); else CheckLoopT3D(l);
         if(!ok()) return;
@@ -258,7 +256,7 @@ private:
     if(l->opposite->parent != l->parent)
       return Fail(Name("loop use", l) + ": opposite in another shell");
     faces_.insert((WlzGMCore *)l->face);
-    if(++faceLoops_[l->face] > 2)
+    if(++faceLoops_[l->face->idx] > 2)
       return Fail(Name("face", l->face) + ": more than two loop uses");
   }
 
@@ -273,6 +271,7 @@ private:
         return;
       if(!edgeTs_.insert((WlzGMCore *)e))
         return Fail(Name("edge use", e) + ": in two loops");
+      edgeTList_.push_back(e);
       if(e->parent != l) return Fail(Name("edge use", e) + ": parent");
       WlzGMEdgeT *o = e->opposite;
       if(o == nullptr || o == e || o->opposite != e)
@@ -328,17 +327,18 @@ private:
 
   // A triangle's loop use holds three edge uses; an edge use's opposite
   // runs the other way in the face's other loop use; the radial ring joins
-  // uses of one edge that start at one vertex.
+  // uses of one edge that start at one vertex, one ring each way.
   void CheckEdgeT3D(WlzGMEdgeT *e)
   {
     WlzGMEdgeT *o = e->opposite;
-    if(e->next->next->next != e || e->next == e || e->next->next == e)
+    if(e->next == e || e->next->next == e || e->next->next->next != e)
       return Fail(Name("edge use", e) + ": its loop is not a triangle");
     if(o->parent != e->parent->opposite)
       return Fail(Name("edge use", e) + ": opposite not in the other side");
     if(StartVertex(e) == StartVertex(o))
       return Fail(Name("edge use", e) + ": opposite runs the same way");
     WlzGMEdgeT *r = e;
+    WlzGMEdgeT *least = e;
     int n = 0;
     do
     {
@@ -348,20 +348,30 @@ private:
         return Fail(Name("edge use", e) + ": radial ring runs both ways");
       if(++n > m_->edgeTRes.nextIdx)
         return Fail(Name("edge use", e) + ": radial ring does not close");
+      if(r->idx < least->idx) least = r;
       r = r->radial;
     } while(r != e);
-    if(++radialIn_[e->radial] > 1)
+    if(++radialIn_[e->radial->idx] > 1)
       return Fail(Name("edge use", e->radial) + ": radial of two uses");
-    // Rings are told apart by their smallest member; one ring per
-    // direction of an edge.
-    WlzGMEdgeT *least = e;
-    for(r = e->radial; r != e; r = r->radial)
-      if(r->idx < least->idx) least = r;
-    auto key = std::make_pair((void *)e->edge, (void *)StartVertex(e));
-    auto it = dirRing_.emplace(key, least);
-    if(!it.second && it.first->second != least)
+    uint64_t key = (uint64_t)(uint32_t)e->edge->idx << 32 |
+                   (uint32_t)StartVertex(e)->idx;
+    auto it = dirRing_.emplace(key, least->idx);
+    if(!it.second && it.first->second != least->idx)
       return Fail(Name("edge", e->edge) + ": two radial rings one way");
   }
+
+  // Union-find over slots, for fans and pieces.
+  struct Sets
+  {
+    std::vector<int> up;
+    explicit Sets(size_t n) : up(n) { for(size_t i = 0; i < n; ++i) up[i] = (int)i; }
+    int Find(int x)
+    {
+      while(up[x] != x) x = up[x] = up[up[x]];
+      return x;
+    }
+    void Join(int a, int b) { up[Find(a)] = Find(b); }
+  };
 
   // 3D rules over the whole model: each face has its two loop uses; each
   // disk is exactly one fan of faces about its vertex (the uses at a vertex
@@ -369,55 +379,39 @@ private:
   // shell is one connected piece.
   void CheckModel3D()
   {
-    for(auto &kv: faceLoops_)
-      if(kv.second != 2)
-        return Fail(Name("face", (WlzGMFace *)kv.first) + ": " +
-                    std::to_string(kv.second) + " loop uses");
-    std::unordered_map<void *, void *> up;
-    std::function<void *(void *)> find = [&](void *x) -> void * {
-      void *p = up.count(x) ? up[x] : x;
-      if(p == x) return x;
-      void *root = find(p);
-      up[x] = root;
-      return root;
-    };
-    auto join = [&](void *a, void *b) {
-      void *ra = find(a), *rb = find(b);
-      if(ra != rb) up[ra] = rb;
-    };
-    for(void *pe: Marked(edgeTs_, m_->edgeTRes))
+    for(WlzGMLoopT *l: loopTList_)
+      if(faceLoops_[l->face->idx] != 2)
+        return Fail(Name("face", l->face) + ": " +
+                    std::to_string(faceLoops_[l->face->idx]) + " loop uses");
+    Sets fans(vertexTs_.v.size());
+    for(WlzGMEdgeT *e: edgeTList_)
     {
-      WlzGMEdgeT *e = (WlzGMEdgeT *)pe;
-      join(e->vertexT, e->prev->opposite->vertexT);
-      join(e->vertexT, e->radial->vertexT);
+      fans.Join(e->vertexT->idx, e->prev->opposite->vertexT->idx);
+      fans.Join(e->vertexT->idx, e->radial->vertexT->idx);
     }
-    std::unordered_map<void *, void *> diskOfFan;
-    for(void *pd: Marked(diskTs_, m_->diskTRes))
+    std::unordered_map<int, WlzGMDiskT *> diskOfFan;
+    for(WlzGMDiskT *d: diskTList_)
     {
-      WlzGMDiskT *d = (WlzGMDiskT *)pd;
-      void *fan = find(d->vertexT);
+      int fan = fans.Find(d->vertexT->idx);
       WlzGMVertexT *u = d->vertexT;
       do
       {
-        if(find(u) != fan)
+        if(fans.Find(u->idx) != fan)
           return Fail(Name("disk", d) + ": holds uses of two fans");
         u = u->next;
       } while(u != d->vertexT);
       if(!diskOfFan.emplace(fan, d).second)
         return Fail(Name("disk", d) + ": its fan is split over two disks");
     }
-    // Pieces: loop uses joined through shared vertices.
-    up.clear();
-    for(void *pe: Marked(edgeTs_, m_->edgeTRes))
+    // Pieces: loop uses joined through the vertices they run through.
+    const size_t nL = loopTs_.v.size();
+    Sets pieces(nL + vertices_.v.size());
+    for(WlzGMEdgeT *e: edgeTList_)
+      pieces.Join(e->parent->idx, (int)nL + StartVertex(e)->idx);
+    std::unordered_map<int, WlzGMShell *> shellOfPiece;
+    for(WlzGMLoopT *l: loopTList_)
     {
-      WlzGMEdgeT *e = (WlzGMEdgeT *)pe;
-      join(e->parent, StartVertex(e));
-    }
-    std::unordered_map<void *, WlzGMShell *> shellOfPiece;
-    for(void *pl: Marked(loopTs_, m_->loopTRes))
-    {
-      WlzGMLoopT *l = (WlzGMLoopT *)pl;
-      auto it = shellOfPiece.emplace(find(l), l->parent);
+      auto it = shellOfPiece.emplace(pieces.Find(l->idx), l->parent);
       if(!it.second && it.first->second != l->parent)
         return Fail(Name("shell", l->parent) + ": shares a piece with " +
                     Name("shell", it.first->second));
@@ -446,6 +440,7 @@ private:
         if(d->vertex != v) return Fail(Name("disk", d) + ": vertex");
         if(!diskTs_.insert((WlzGMCore *)d))
           return Fail(Name("disk", d) + ": in two vertices");
+        diskTList_.push_back(d);
         std::vector<WlzGMVertexT *> uses;
         if(!Ring(d->vertexT, m_->vertexTRes.nextIdx, "vertex use", &uses))
           return;

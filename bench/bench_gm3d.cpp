@@ -1,0 +1,204 @@
+// Builds a closed surface triangle by triangle through
+// WlzGMModelConstructSimplex3D, beside a plain weld of the same triangles
+// into an indexed mesh (a hash map from position to vertex number and a map
+// of edges: the least any surface builder must do), in the same run.  The
+// surface is a finely divided sphere (latitude rings, poles closed by fans)
+// of about 10^5 and 10^6 triangles whose corners come from one vertex array
+// in ring order, as a file gives them; the model is made as the object-file
+// reader makes it (a hash table of one bucket per vertex).  Prints
+// triangles per second for both, their ratio, and the growth of the time
+// per triangle from the small to the large surface.  The best of a few runs
+// is reported, after a first run that is not counted: freed memory is kept
+// in the process, so that the runs compare the builders and not the cost
+// of the system's first touch of fresh pages (very high on some virtual
+// machines, and paid eight times over by the model's larger records).
+// No arguments.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <unordered_map>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "Wlz.h"
+
+namespace {
+
+struct Sphere
+{
+  std::vector<WlzDVertex3> v;
+  std::vector<int> t; // three vertex numbers per triangle
+};
+
+// rings latitude rings of 2 * rings points each, and the two poles.
+Sphere MakeSphere(int rings)
+{
+  Sphere s;
+  const int seg = 2 * rings;
+  const double pi = 3.14159265358979323846;
+  s.v.push_back(WlzDVertex3{0.0, 0.0, 100.0});
+  for(int r = 1; r <= rings; ++r)
+  {
+    double th = pi * r / (rings + 1);
+    for(int j = 0; j < seg; ++j)
+    {
+      double ph = 2.0 * pi * j / seg;
+      s.v.push_back(WlzDVertex3{100.0 * std::sin(th) * std::cos(ph),
+                                100.0 * std::sin(th) * std::sin(ph),
+                                100.0 * std::cos(th)});
+    }
+  }
+  s.v.push_back(WlzDVertex3{0.0, 0.0, -100.0});
+  const int south = (int)s.v.size() - 1;
+  auto at = [&](int r, int j) { return 1 + (r - 1) * seg + j % seg; };
+  for(int j = 0; j < seg; ++j)
+  {
+    s.t.insert(s.t.end(), {0, at(1, j), at(1, j + 1)});
+  }
+  for(int r = 1; r < rings; ++r)
+  {
+    for(int j = 0; j < seg; ++j)
+    {
+      s.t.insert(s.t.end(), {at(r, j), at(r + 1, j), at(r + 1, j + 1)});
+      s.t.insert(s.t.end(), {at(r, j), at(r + 1, j + 1), at(r, j + 1)});
+    }
+  }
+  for(int j = 0; j < seg; ++j)
+  {
+    s.t.insert(s.t.end(), {south, at(rings, j + 1), at(rings, j)});
+  }
+  return s;
+}
+
+struct PosKey
+{
+  double x, y, z;
+  bool operator==(const PosKey &o) const
+  {
+    return x == o.x && y == o.y && z == o.z;
+  }
+};
+
+struct PosHash
+{
+  size_t operator()(const PosKey &k) const
+  {
+    uint64_t b[3];
+    std::memcpy(b, &k, sizeof(b));
+    uint64_t h = b[0] * 0x9E3779B97F4A7C15ull;
+    h ^= b[1] + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= b[2] + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+    return (size_t)h;
+  }
+};
+
+// The plain weld: vertex numbers by position, edges by their two vertex
+// numbers, and the indexed triangles.  Gives the number of edges.
+size_t PlainWeld(const Sphere &s)
+{
+  const size_t nT = s.t.size() / 3;
+  std::unordered_map<PosKey, int, PosHash> vtx;
+  std::unordered_map<uint64_t, int> edges;
+  std::vector<int> tri;
+  vtx.reserve(s.v.size());
+  edges.reserve(nT * 3 / 2);
+  tri.reserve(nT * 3);
+  for(size_t i = 0; i < nT; ++i)
+  {
+    int id[3];
+    for(int c = 0; c < 3; ++c)
+    {
+      WlzDVertex3 p = s.v[s.t[3 * i + c]];
+      auto it = vtx.emplace(PosKey{p.vtX, p.vtY, p.vtZ}, (int)vtx.size());
+      id[c] = it.first->second;
+      tri.push_back(id[c]);
+    }
+    for(int c = 0; c < 3; ++c)
+    {
+      uint32_t a = (uint32_t)id[c], b = (uint32_t)id[(c + 1) % 3];
+      uint64_t key = (a < b) ? ((uint64_t)a << 32 | b) : ((uint64_t)b << 32 | a);
+      ++edges[key];
+    }
+  }
+  return edges.size() + (tri.size() == 0);
+}
+
+// Builds the model; gives its live edge count, or 0 on an error.
+size_t BuildModel(const Sphere &s)
+{
+  WlzErrorNum err = WLZ_ERR_NONE;
+  int hash = (int)s.v.size() < 1024 ? 1024 : (int)s.v.size();
+  WlzGMModel *m = WlzGMModelNew(WLZ_GMMOD_3D, 0, hash, &err);
+  if(m == NULL)
+  {
+    return 0;
+  }
+  const size_t nT = s.t.size() / 3;
+  for(size_t i = 0; i < nT && err == WLZ_ERR_NONE; ++i)
+  {
+    WlzDVertex3 p[3] = {s.v[s.t[3 * i]], s.v[s.t[3 * i + 1]],
+                        s.v[s.t[3 * i + 2]]};
+    err = WlzGMModelConstructSimplex3D(m, p);
+  }
+  size_t edges = (err == WLZ_ERR_NONE &&
+                  m->faceRes.liveCount == (int)nT &&
+                  m->vertexRes.liveCount == (int)s.v.size() &&
+                  m->shellRes.liveCount == 1) ? (size_t)m->edgeRes.liveCount
+                                              : 0;
+  (void)WlzGMModelFree(m);
+  return edges;
+}
+
+struct Result
+{
+  size_t triangles;
+  double model, plain; // best seconds
+  bool ok;
+};
+
+Result Run(int rings, int reps)
+{
+  Sphere s = MakeSphere(rings);
+  Result r{s.t.size() / 3, 1e30, 1e30, true};
+  r.ok = BuildModel(s) == PlainWeld(s);
+  for(int i = 0; i < reps; ++i)
+  {
+    double t0 = now();
+    size_t eModel = BuildModel(s);
+    double t1 = now();
+    size_t ePlain = PlainWeld(s);
+    double t2 = now();
+    r.ok = r.ok && eModel != 0 && eModel == ePlain;
+    r.model = std::min(r.model, t1 - t0);
+    r.plain = std::min(r.plain, t2 - t1);
+  }
+  return r;
+}
+
+} // namespace
+
+int main()
+{
+  (void)mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+  (void)mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  // 4 r^2 triangles: r = 158 gives about 10^5, r = 500 about 10^6.
+  Result small = Run(158, 5);
+  Result large = Run(500, 3);
+  for(const Result *r: {&small, &large})
+  {
+    std::printf("%8zu triangles: model %.3g tri/s, plain weld %.3g tri/s, "
+                "model/plain time %.2f%s\n",
+                r->triangles, r->triangles / r->model,
+                r->triangles / r->plain, r->model / r->plain,
+                r->ok ? "" : "  (MISMATCH)");
+  }
+  double perSmall = small.model / small.triangles;
+  double perLarge = large.model / large.triangles;
+  std::printf("time per triangle, 10^6 over 10^5: model %.2f, plain %.2f\n",
+              perLarge / perSmall,
+              (large.plain / large.triangles) /
+                  (small.plain / small.triangles));
+  return (small.ok && large.ok) ? 0 : 1;
+}
