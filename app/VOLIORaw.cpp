@@ -14,7 +14,7 @@
 #include "DatHeader.h"
 #include "OpenFile.h"
 #include "VOLIOPrivate.h"
-#include "WlzChecked.h"
+#include "WlzCheckedPrivate.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 #include "Wlz.h"
-#include "WlzGreySize.h"
+#include "WlzGreySizePrivate.h"
 
 namespace {
 

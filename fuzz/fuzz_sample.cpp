@@ -11,7 +11,7 @@
 
 #include "FuzzRead.h"
 #include "WlzFile.h"
-#include "WlzGreySize.h"
+#include "WlzGreySizePrivate.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string.h>
 #include <atomic>
 #include "Alc.h"
-#include "AlcFailHook.h"
+#include "AlcFailHookPrivate.h"
 
 /* The fail hook's state.  Counting happens only while the hook is armed, so
  * an allocation with the hook off reads one flag and nothing more.  Relaxed

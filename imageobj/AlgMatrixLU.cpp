@@ -15,7 +15,7 @@
 
 #include "Alc.h"
 #include "Alg.h"
-#include "WlzChecked.h"
+#include "WlzCheckedPrivate.h"
 
 /* 1 when every one of the n row pointers is set. */
 static int AlgMatrixRowsValid(double **a, int n)

@@ -2,7 +2,7 @@
  * Compound arrays of objects.
  */
 #include "Wlz.h"
-#include "WlzChecked.h"
+#include "WlzCheckedPrivate.h"
 
 WlzCompoundArray *WlzCompoundArrayNew(WlzObjectType type, int mode, int n,
                                       WlzObject **objects,

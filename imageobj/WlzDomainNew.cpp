@@ -2,7 +2,7 @@
  * Interval and plane domains, and the interval-line setter.
  */
 #include "Wlz.h"
-#include "WlzChecked.h"
+#include "WlzCheckedPrivate.h"
 
 WlzIntervalDomain *WlzIntervalDomainNew(WlzIntervalDomainType type,
                                         int firstLine, int lastLine,

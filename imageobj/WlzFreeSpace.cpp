@@ -6,8 +6,8 @@
  * record with a negative link count is corrupt: nothing of it is touched.
  */
 #include "Wlz.h"
-#include "WlzChecked.h"
-#include "WlzPlainObject.h"
+#include "WlzCheckedPrivate.h"
+#include "WlzPlainObjectPrivate.h"
 
 /* Keeps the first failure of a release that goes on past it. */
 static void WlzFreeKeepFirst(WlzErrorNum *first, WlzErrorNum err)

@@ -7,8 +7,8 @@
 #include <limits.h>
 #include <string.h>
 #include "Wlz.h"
-#include "WlzChecked.h"
-#include "WlzGreySize.h"
+#include "WlzCheckedPrivate.h"
+#include "WlzGreySizePrivate.h"
 
 /* Limits a line of doubles to the range of a destination type. */
 static void WlzFromArrayClampLine(double *v, int64_t n, WlzGreyType dstType)

@@ -10,7 +10,7 @@
  */
 #include <math.h>
 #include "Wlz.h"
-#include "WlzGMElement.h"
+#include "WlzGMElementPrivate.h"
 
 /* Ends closer than 1.0e-6 make no edge. */
 static const double WlzGMDegenerateSq = 1.0e-12;

@@ -8,7 +8,7 @@
  */
 #include <math.h>
 #include "Wlz.h"
-#include "WlzGMElement.h"
+#include "WlzGMElementPrivate.h"
 
 static const double WlzGMVertexTol3D = 1.0e-6;
 

@@ -5,7 +5,7 @@
  */
 #include <limits.h>
 #include "Wlz.h"
-#include "WlzGMElement.h"
+#include "WlzGMElementPrivate.h"
 
 /* Vertex and shell geometry codes of each model type (index: type - 1). */
 static const WlzGMElemType WlzGMVertexGType[] =

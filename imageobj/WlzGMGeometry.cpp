@@ -6,7 +6,7 @@
  * 32-bit range (NaN gives 0), so no conversion is undefined.
  */
 #include "Wlz.h"
-#include "WlzGMElement.h"
+#include "WlzGMElementPrivate.h"
 
 static WlzErrorNum WlzGMVertexGCheck(WlzGMVertex *vertex)
 {

@@ -3,8 +3,8 @@
  * chosen pools, since deleted elements keep their slots.
  */
 #include "Wlz.h"
-#include "WlzChecked.h"
-#include "WlzGMElement.h"
+#include "WlzCheckedPrivate.h"
+#include "WlzGMElementPrivate.h"
 
 void WlzGMModelIndexTableFree(WlzGMIndexTable *table)
 {

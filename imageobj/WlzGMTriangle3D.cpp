@@ -13,7 +13,7 @@
  */
 #include <math.h>
 #include "Wlz.h"
-#include "WlzGMElement.h"
+#include "WlzGMElementPrivate.h"
 
 /* How a corner's two vertex uses reach a disk. */
 typedef enum _WlzGMCornerKind

@@ -4,8 +4,8 @@
  * box as a 3D double box.
  */
 #include "Wlz.h"
-#include "WlzChecked.h"
-#include "WlzGMElement.h"
+#include "WlzCheckedPrivate.h"
+#include "WlzGMElementPrivate.h"
 
 /* Size of the vertex geometry record of a model type. */
 static unsigned int WlzGMVertexGSize(WlzGMModelType type)

@@ -5,7 +5,7 @@
  */
 #include <string.h>
 #include "Wlz.h"
-#include "WlzChecked.h"
+#include "WlzCheckedPrivate.h"
 
 WlzPolygonDomain *WlzPolygonDomainNew(WlzPolygonType type, int nVertices,
                                       void *vertices, int maxVertices,

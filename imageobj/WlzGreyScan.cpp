@@ -11,8 +11,8 @@
  */
 #include <limits.h>
 #include "Wlz.h"
-#include "WlzChecked.h"
-#include "WlzGreySize.h"
+#include "WlzCheckedPrivate.h"
+#include "WlzGreySizePrivate.h"
 #include "WlzValueTablePrivate.h"
 
 WlzErrorNum WlzGreyScanInitWSp(WlzObject *obj, WlzIntervalDomScanWSp *iwsp,

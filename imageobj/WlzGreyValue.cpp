@@ -13,7 +13,7 @@
  */
 #include <limits.h>
 #include "Wlz.h"
-#include "WlzChecked.h"
+#include "WlzCheckedPrivate.h"
 #include "WlzValueTablePrivate.h"
 
 /* Marks a plane that has nothing to read in planeTableKinds. */

@@ -9,7 +9,7 @@
  */
 #include <limits.h>
 #include "Wlz.h"
-#include "WlzChecked.h"
+#include "WlzCheckedPrivate.h"
 
 /* One line further in the scan's direction.  Unsigned arithmetic, because
  * the line before the first of a domain that starts at INT_MIN (or after the

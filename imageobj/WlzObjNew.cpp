@@ -2,7 +2,7 @@
  * The object record and the empty object.
  */
 #include "Wlz.h"
-#include "WlzPlainObject.h"
+#include "WlzPlainObjectPrivate.h"
 
 /* Takes a reference through *count unless it is negative. */
 static bool WlzObjNewTake(int *count)

@@ -8,7 +8,7 @@
  */
 #include <limits.h>
 #include "Wlz.h"
-#include "WlzChecked.h"
+#include "WlzCheckedPrivate.h"
 #include "WlzValueTablePrivate.h"
 
 /* Checks the intervals of lines 0..nLines-1 of a line-record array: sorted,

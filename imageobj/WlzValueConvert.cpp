@@ -14,7 +14,7 @@
 #include <string.h>
 #include <type_traits>
 #include "Wlz.h"
-#include "WlzGreySize.h"
+#include "WlzGreySizePrivate.h"
 
 /* ------------------------------------------------------------ helpers --- */
 

@@ -3,8 +3,8 @@
  * value-table type codes (10 x table kind + grey type).
  */
 #include "Wlz.h"
-#include "WlzChecked.h"
-#include "WlzGreySize.h"
+#include "WlzCheckedPrivate.h"
+#include "WlzGreySizePrivate.h"
 
 /* One of the 18 codes 1..5, 7, 11..15, 17, 21..25, 27. */
 static bool WlzValuesTableTypeValid(WlzGreyTableType code)

@@ -6,7 +6,7 @@
 #include <stdint.h>
 #include <stddef.h>
 #include "WlzFile.h"
-#include "WlzChecked.h"
+#include "WlzCheckedPrivate.h"
 
 /* Deepest nesting of object records (transformed objects inside transformed
  * objects) that is read or written; deeper files are refused rather than

@@ -15,7 +15,7 @@
 #include <math.h>
 #include <string.h>
 #include "WlzFilePrivate.h"
-#include "WlzGreySize.h"
+#include "WlzGreySizePrivate.h"
 #include "WlzValueTablePrivate.h"
 
 /* The file encoding of a grey type with a packing byte; 0 for a packing that

@@ -5,8 +5,8 @@
 #include <string.h>
 #include <vector>
 #include "Wlz.h"
-#include "WlzChecked.h"
-#include "AlcFailHook.h"
+#include "WlzCheckedPrivate.h"
+#include "AlcFailHookPrivate.h"
 
 TEST(AlcMem, ZeroSizesGiveNoMemory)
 {

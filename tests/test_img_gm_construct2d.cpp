@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "AlcFailHook.h"
+#include "AlcFailHookPrivate.h"
 #include "AllocFailLoop.h"
 #include "Wlz.h"
 #include "WlzGMChecker.h"

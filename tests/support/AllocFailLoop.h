@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "AlcFailHook.h"
+#include "AlcFailHookPrivate.h"
 #include "WlzError.h"
 
 namespace wlzaf {

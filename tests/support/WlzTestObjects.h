@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Wlz.h"
-#include "WlzGreySize.h"
+#include "WlzGreySizePrivate.h"
 #include "WlzValueTablePrivate.h"
 
 namespace wlzt {

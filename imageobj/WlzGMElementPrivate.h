@@ -1,5 +1,5 @@
-#ifndef WLZGMELEMENT_H
-#define WLZGMELEMENT_H
+#ifndef WLZGMELEMENTPRIVATE_H
+#define WLZGMELEMENTPRIVATE_H
 /*
  * Internal to the geometric model sources: deletion of an element of any
  * kind, found from its type code, so that a construction that fails part-way
@@ -96,4 +96,4 @@ static inline int WlzGMModelTypeValid(int type)
   return type >= WLZ_GMMOD_2I && type <= WLZ_GMMOD_3N;
 }
 
-#endif /* WLZGMELEMENT_H */
+#endif /* WLZGMELEMENTPRIVATE_H */

@@ -1,5 +1,5 @@
-#ifndef WLZGREYSIZE_H
-#define WLZGREYSIZE_H
+#ifndef WLZGREYSIZEPRIVATE_H
+#define WLZGREYSIZEPRIVATE_H
 /*
  * Internal to the image-object and object-file libraries; not part of the
  * public header Wlz.h.
@@ -32,4 +32,4 @@ static inline bool WlzGreyTypeValid(int gType)
   return WlzGreySize(gType) > 0;
 }
 
-#endif /* WLZGREYSIZE_H */
+#endif /* WLZGREYSIZEPRIVATE_H */

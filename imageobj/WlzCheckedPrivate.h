@@ -1,5 +1,5 @@
-#ifndef WLZCHECKED_H
-#define WLZCHECKED_H
+#ifndef WLZCHECKEDPRIVATE_H
+#define WLZCHECKEDPRIVATE_H
 /*
  * Internal to the image-object and object-file libraries; not part of the
  * public header Wlz.h.
@@ -124,4 +124,4 @@ static inline void *WlzCheckedMalloc(int64_t count, int64_t size,
          AlcMemMalloc(bytes) : NULL;
 }
 
-#endif /* WLZCHECKED_H */
+#endif /* WLZCHECKEDPRIVATE_H */

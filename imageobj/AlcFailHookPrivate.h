@@ -1,5 +1,5 @@
-#ifndef ALCFAILHOOK_H
-#define ALCFAILHOOK_H
+#ifndef ALCFAILHOOKPRIVATE_H
+#define ALCFAILHOOKPRIVATE_H
 /*
  * Internal to the image-object library and its tests; not part of the
  * public header Wlz.h.
@@ -15,4 +15,4 @@ void AlcFailHookSet(long n);
 /* Allocations made (or refused) since the hook was last set. */
 long AlcFailHookCount(void);
 
-#endif /* ALCFAILHOOK_H */
+#endif /* ALCFAILHOOKPRIVATE_H */

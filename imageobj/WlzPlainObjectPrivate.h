@@ -1,5 +1,5 @@
-#ifndef WLZPLAINOBJECT_H
-#define WLZPLAINOBJECT_H
+#ifndef WLZPLAINOBJECTPRIVATE_H
+#define WLZPLAINOBJECTPRIVATE_H
 /*
  * Internal to the image-object and object-file libraries; not part of the
  * public header Wlz.h.
@@ -26,4 +26,4 @@ static inline bool WlzObjTypeIsPlain(int type)
   }
 }
 
-#endif /* WLZPLAINOBJECT_H */
+#endif /* WLZPLAINOBJECTPRIVATE_H */
