@@ -267,7 +267,7 @@ TEST_F(Convert, OneVolumeWithHolesAndBackground)
 TEST_F(Convert, SeveralFilesInNameOrderIgnoringCaseEachInItsOwnFolder)
 {
   make_in();
-  // Names that the replacements on whole paths used to send into one folder
+  // Names that the replacements on whole paths would send into one folder
   // (d_wlz and d, MAIN and MAOUT) or that kept their extension (x.Wlz).
   const char *names[] = {"b.wlz", "A.WLZ", "c.wlz", "d_wlz.wlz", "d.wlz", "MAOUT.wlz", "MAIN.wlz", "x.Wlz"};
   const char *folders[] = {"b", "A", "c", "d_wlz", "d", "MAOUT", "MAIN", "x"};
