@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ChildProcess.h"
 #include "Volume.h"
 #include "VolumeFilter.h"
 
@@ -55,43 +56,6 @@ double best_of_3(const std::vector<unsigned char> &bytes, int workers, Op op, st
       result->assign(v.data, v.data + v.data_size);
   }
   return best;
-}
-
-// Runs argv (no shell) and returns what it printed; empty on failure.
-std::string run_child(const std::vector<std::string> &args)
-{
-  int fd[2];
-  if(pipe(fd) != 0)
-    return "";
-  const pid_t pid = fork();
-  if(pid < 0)
-  {
-    close(fd[0]);
-    close(fd[1]);
-    return "";
-  }
-  if(pid == 0)
-  {
-    dup2(fd[1], 1);
-    close(fd[0]);
-    close(fd[1]);
-    std::vector<char *> argv;
-    for(const std::string &a : args)
-      argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fd[1]);
-  std::string out;
-  char buf[4096];
-  ssize_t got;
-  while((got = read(fd[0], buf, sizeof buf)) > 0)
-    out.append(buf, static_cast<std::size_t>(got));
-  close(fd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? out : "";
 }
 
 const char *kScript = R"(import sys, time

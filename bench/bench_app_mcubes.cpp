@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ChildProcess.h"
 #include "MarchingCubes.h"
 
 namespace {
@@ -43,17 +44,6 @@ Timed time_run(Volume &v, int workers, float threshold)
   return t;
 }
 
-std::string python_with_skimage()
-{
-  for(const char *py : {"/usr/bin/python3", "python3"})
-  {
-    const std::string cmd = std::string(py) + " -c 'import skimage.measure' >/dev/null 2>&1";
-    if(std::system(cmd.c_str()) == 0)
-      return py;
-  }
-  return std::string();
-}
-
 }  // namespace
 
 int main()
@@ -82,7 +72,7 @@ int main()
   std::printf("  MarchingCubes, 1 thread:  %8.2f ms  (%d vertices, %d faces)\n", one.seconds * 1e3, one.nv, one.nf);
   std::printf("  MarchingCubes, all cores: %8.2f ms  (%d vertices, %d faces)\n", all.seconds * 1e3, all.nv, all.nf);
 
-  const std::string py = python_with_skimage();
+  const std::string py = python_with("skimage.measure");
   if(py.empty())
   {
     std::printf("  scikit-image: python3 with skimage (python3-skimage) not found, no comparison\n");
@@ -120,13 +110,10 @@ int main()
                 "    if r: best = min(best, time.perf_counter() - t0)\n"
                 "print(best, len(verts), len(faces))\n",
                 points, points, points, static_cast<double>(threshold));
-  const std::string cmd = py + " -c \"" + script + "\" " + path;
-  FILE *p = popen(cmd.c_str(), "r");
+  const std::string out = run_child({py, "-c", script, path});
   double sk = 0;
   int skv = 0, skf = 0;
-  const bool got = p && std::fscanf(p, "%lf %d %d", &sk, &skv, &skf) == 3;
-  if(p)
-    pclose(p);
+  const bool got = std::sscanf(out.c_str(), "%lf %d %d", &sk, &skv, &skf) == 3;
   unlink(path);
   if(!got || sk <= 0)
   {

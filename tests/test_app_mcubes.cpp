@@ -2,6 +2,7 @@
 // same result and transcript on any number of threads, drawing into a real
 // headless OpenGL context, and the OBJ of an extracted sphere read by meshio.
 #include "CapturedStdout.h"
+#include "ChildProcess.h"
 #include "EglContext.h"
 #include "MarchingCubes.h"
 #include "VOLIO.h"
@@ -631,39 +632,9 @@ TEST(MarchingCubesDraw, TheSphereIsDrawnAsADiscInItsColour)
 
 // ---------------------------------------------------------------- OBJ and meshio
 
-namespace
-{
-// A python3 that can import meshio: the system's first (where Debian puts
-// python3-meshio), then whatever python3 the path finds.
-std::string python_with_meshio()
-{
-  for(const char *py : {"/usr/bin/python3", "python3"})
-  {
-    const std::string cmd = std::string(py) + " -c 'import meshio' >/dev/null 2>&1";
-    if(std::system(cmd.c_str()) == 0)
-      return py;
-  }
-  return std::string();
-}
-
-std::string run_child(const std::string &cmd)
-{
-  std::string out;
-  FILE *p = popen(cmd.c_str(), "r");
-  if(!p)
-    return out;
-  char buf[512];
-  std::size_t got;
-  while((got = std::fread(buf, 1, sizeof buf, p)) > 0)
-    out.append(buf, got);
-  pclose(p);
-  return out;
-}
-}  // namespace
-
 TEST(MarchingCubesObj, MeshioReadsTheSavedSphereWhole)
 {
-  const std::string py = python_with_meshio();
+  const std::string py = python_with("meshio");
   if(py.empty())
     GTEST_SKIP() << "python3 with meshio (python3-meshio) not found: the OBJ is not checked";
   auto v = sphere(26);
@@ -686,7 +657,7 @@ TEST(MarchingCubesObj, MeshioReadsTheSavedSphereWhole)
     "        edges[tuple(sorted((f[k], f[(k + 1) % 3])))] += 1\n"
     "closed = all(n == 2 for n in edges.values())\n"
     "print(len(m.points), len(faces), int(closed))\n";
-  const std::string out = run_child(py + " -c \"" + script + "\" '" + path + "' 2>&1");
+  const std::string out = run_child({py, "-c", script, path});
   std::remove(path.c_str());
   int nv = -1, nf = -1, closed = -1;
   ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %d", &nv, &nf, &closed), 3) << out;
