@@ -30,7 +30,8 @@ WlzErrorNum Write(WlzObject *obj, Out *out)
 }
 
 // Whether obj holds a contour (with a model when withModel is set, without
-// one otherwise), looking through compound arrays.  Reading rebuilds a model
+// one otherwise), looking through transformed objects and compound arrays,
+// since either can carry one.  Reading rebuilds a model
 // through the model construction, which may number it differently; a
 // contour without a model, which a record without vertices reads as, is one
 // the writer refuses.
@@ -39,6 +40,8 @@ bool HoldsContour(WlzObject *obj, bool withModel)
   if(obj == nullptr) return false;
   if(obj->type == WLZ_CONTOUR)
     return obj->domain.ctr && (obj->domain.ctr->model != nullptr) == withModel;
+  if(obj->type == WLZ_TRANS_OBJ)
+    return HoldsContour(obj->values.obj, withModel);
   if(obj->type == WLZ_COMPOUND_ARR_1 || obj->type == WLZ_COMPOUND_ARR_2)
   {
     WlzCompoundArray *c = reinterpret_cast<WlzCompoundArray *>(obj);
