@@ -253,15 +253,18 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
         size_t n = (size_t)nV * (size_t)nVal;
         if(isInt)
         {
-          /* Integers into the front of the work array, then widened from
-           * the last down, as each lies below its own double. */
-          int *iw = (int *)(void *)w;
-          errNum = WlzFileReadValues(fp, iw, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                                     n);
-          for(size_t i = n; i-- > 0;)
+          /* Integers a chunk at a time, widened into the work array. */
+          int iw[6 * WLZ_FILE_MODEL_CHUNK];
+          for(size_t i = 0; i < n && errNum == WLZ_ERR_NONE;)
           {
-            int v = iw[i];
-            w[i] = v;
+            size_t k = (n - i < sizeof(iw) / sizeof(iw[0]))
+                           ? n - i : sizeof(iw) / sizeof(iw[0]);
+            errNum = WlzFileReadValues(fp, iw, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
+                                       k);
+            for(size_t j = 0; j < k && errNum == WLZ_ERR_NONE; ++j, ++i)
+            {
+              w[i] = iw[j];
+            }
           }
         }
         else
