@@ -28,7 +28,7 @@ bool VolioOutFile::open()
   static std::atomic<unsigned> serial(0);
   /* A folder under the final name could never be replaced by the file. */
   struct stat st;
-  if(stat(final_.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+  if((stat(final_.constData(), &st) == 0 && S_ISDIR(st.st_mode)) || write_protected())
   {
     return false;
   }
@@ -53,6 +53,17 @@ bool VolioOutFile::open()
     return false;
   }
   return true;
+}
+
+bool VolioOutFile::write_protected() const
+{
+  struct stat st;
+  if(lstat(final_.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+  {
+    return false;
+  }
+  /* A file gone since the lstat is no longer there to protect. */
+  return access(final_.constData(), W_OK) != 0 && errno != ENOENT;
 }
 
 FILE *VolioOutFile::stream()

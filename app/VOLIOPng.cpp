@@ -197,6 +197,21 @@ void VolumeIO::save_PNGstack(QString folder)
   const std::size_t fit = budget / (plane * sizeof(QRgb));
   const int threads = static_cast<int>(std::max<std::size_t>(
       1, std::min<std::size_t>(fit, static_cast<std::size_t>(std::min(volio_worker_count(workers), z)))));
+  std::vector<QString> names(static_cast<std::size_t>(z));
+  for(int k = 0; k < z; ++k)
+  {
+    names[static_cast<std::size_t>(k)] = slice_name(prefix, k);
+  }
+  /* A slice the user may not write stops the stack before any slice is
+   * written, not part-way with the slices then in flight written. */
+  for(const QString &name : names)
+  {
+    if(VolioOutFile(name).write_protected())
+    {
+      std::printf("\nERROR: Write-protected PNG slice %s...  [VOLIOsave_PNGstack()]\n", name.toLocal8Bit().constData());
+      volio_fatal("");
+    }
+  }
   /* One image buffer per worker; the image class is reentrant, not shared. */
   std::vector<std::vector<QRgb>> buffers(static_cast<std::size_t>(threads));
   try
@@ -209,11 +224,6 @@ void VolumeIO::save_PNGstack(QString folder)
   catch(const std::bad_alloc &)
   {
     volio_fatal("\nERROR: Memory Allocation failed...  [VOLIOsave_PNGstack()]\n");
-  }
-  std::vector<QString> names(static_cast<std::size_t>(z));
-  for(int k = 0; k < z; ++k)
-  {
-    names[static_cast<std::size_t>(k)] = slice_name(prefix, k);
   }
   const unsigned char *data = vol->data;
   auto encode = [&](int w, int k) -> bool {
@@ -365,6 +375,11 @@ void VolumeIO::load_singlePNG(QString name, int)
 void VolumeIO::save_singlePNG(QString name, int)
 {
   std::printf("Saving PNG Image\n");
+  if(VolioOutFile(name).write_protected())
+  {
+    std::printf("ERROR: Write-protected PNG image %s...  [VOLIOsave_singlePNG()]\n", volio_local_path(name).constData());
+    volio_fatal("");
+  }
   QImage img(std::max(0, vol->res_x), std::max(0, vol->res_y), QImage::Format_ARGB32);
   for(int j = 0; j < img.height(); ++j)
   {

@@ -17,7 +17,8 @@
  * renamed onto the final name only once every byte, the flush and the close
  * have succeeded.  So no half-written file ever carries the final name, and
  * whatever entry held that name before (a link too) is replaced, never
- * written through.  Not committed, the temporary file is removed. */
+ * written through; only a regular file the user may not write is kept and
+ * refused.  Not committed, the temporary file is removed. */
 class VolioOutFile
 {
 public:
@@ -26,8 +27,14 @@ public:
   VolioOutFile(const VolioOutFile &) = delete;
   VolioOutFile &operator=(const VolioOutFile &) = delete;
 
-  /* Creates the temporary file; false when it cannot be made. */
+  /* Creates the temporary file; false when it cannot be made or when the
+   * final name is write-protected. */
   bool open();
+  /* True when the final name holds a regular file that the running user may
+   * not write.  The rename would replace it all the same, as the folder
+   * allows that, so its protection is honoured here as a plain open for
+   * writing honours it.  A link is not looked through: it is replaced. */
+  bool write_protected() const;
   /* A stdio stream on the temporary file, for writers that take one. */
   FILE *stream();
   /* Writes all n bytes, retrying short writes; false on any failure. */

@@ -227,16 +227,22 @@ void VolumeIO::save_RAW(QString name)
   }
   const int X = vol->x, Y = vol->y, Z = vol->z;
   const QByteArray datPath = QFile::encodeName(name);
+  const QByteArray rawPath = QFile::encodeName(raw_name(name));
+  /* Written whole under a temporary name, which it takes only once every
+   * byte, the flush and the close have succeeded.  A protected .raw is
+   * refused before the header is written, so that the pair stays as it was. */
+  VolioOutFile file(raw_name(name));
+  if(file.write_protected())
+  {
+    std::printf("ERROR: Write-protected RAW volume %s...  [VOLIOsave_RAW()]\n", rawPath.constData());
+    volio_fatal("");
+  }
   DatHeader dat;
   if(!dat.save_DAT(datPath.toStdString(), X, Y, Z))
   {
     std::printf("ERROR: Writing RAW header %s...  [VOLIOsave_RAW()]\n", datPath.constData());
     volio_fatal("");
   }
-  const QByteArray rawPath = QFile::encodeName(raw_name(name));
-  /* Written whole under a temporary name, which it takes only once every
-   * byte, the flush and the close have succeeded. */
-  VolioOutFile file(raw_name(name));
   FILE *fp = file.open() ? file.stream() : nullptr;
   if(fp == nullptr)
   {

@@ -437,6 +437,14 @@ void VolumeIO::load_WLZ(QString name, int)
 void VolumeIO::save_WLZ(QString)
 {
   std::printf("Saving WLZ volume...\n");
+  /* Written whole or not at all: a failure at any byte, at the flush or at
+   * the close is as fatal as a file that cannot be made.  A protected file
+   * is refused before the object is built. */
+  VolioOutFile file(QStringLiteral("test.wlz"));
+  if(file.write_protected())
+  {
+    volio_fatal("ERROR: Write-protected WLZ volume test.wlz...  [VOLIOsave_WLZ()]\n");
+  }
   const int x = vol->x, y = vol->y, z = vol->z;
   const std::size_t n = vol->voxel_count();
   std::vector<unsigned char> bytes;
@@ -486,9 +494,6 @@ void VolumeIO::save_WLZ(QString)
   {
     std::printf("WLZ ERROR!!  [VOLIOsave_WLZ()]\n");
   }
-  /* Written whole or not at all: a failure at any byte, at the flush or at
-   * the close is as fatal as a file that cannot be made. */
-  VolioOutFile file(QStringLiteral("test.wlz"));
   FILE *fp = file.open() ? file.stream() : nullptr;
   /* Without an object the writer does what it does for a missing one, and
    * its answer for that is not a failed write. */

@@ -1,6 +1,8 @@
 // End to end: the real wlzconv program run in temporary working folders, with
 // standard input not a terminal.  Checks the transcript, the exit status, the
-// folders and files made, and every pixel of the slices read back.
+// folders and files made, and every pixel of the slices read back.  The
+// module's other writers share the slices' output file and are run beside it
+// where a file the user may not write stands under the final name.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -17,17 +19,21 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "VOLIO.h"
+#include "Volume.h"
 #include "WlzBytes.h"
 
 namespace {
@@ -63,19 +69,28 @@ const char *const kProgram = WLZ_TEST_BINARY_DIR "/app/wlzconv";
 
 // Runs the program with standard input /dev/null and its output captured,
 // after `prepare` (in the child: the working folder, the descriptors).  A run
-// that has not ended after `seconds` is killed and has status -2.
-Result run_with(const std::function<bool()> &prepare, int seconds = 60)
+// that has not ended after `seconds` is killed and has status -2.  With a
+// `body`, the child runs it in place of the program and then ends with 0.
+Result run_with(const std::function<bool()> &prepare, int seconds = 60,
+                const std::function<void()> &body = nullptr)
 {
   Result r;
   int out[2];
   if(pipe2(out, O_CLOEXEC) != 0)
     return r;
+  std::fflush(nullptr);  // nothing of ours is printed again by the child
   const pid_t pid = fork();
   if(pid == 0)
   {
     const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if(null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0 || !prepare())
       _exit(126);
+    if(body)
+    {
+      body();
+      std::fflush(stdout);
+      _exit(0);
+    }
     execl(kProgram, "wlzconv", static_cast<char *>(nullptr));
     _exit(127);
   }
@@ -610,6 +625,139 @@ TEST_F(Convert, SliceNameLinkedToADeviceGetsItsSliceInPlaceOfTheLink)
   struct stat st;
   ASSERT_EQ(stat("/dev/full", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+namespace {
+
+// The unprivileged user the write-protection cases run as: root may write
+// any file, so only an ordinary user shows whether a protected one is kept.
+const uid_t kNobody = 65534;
+
+bool become_nobody()
+{
+  // Dumpable again after the switch, so that the sanitizers' leak check can
+  // still stop the process's threads.
+  return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0 &&
+         prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) == 0;
+}
+
+// Gives the tree to the unprivileged user.
+bool chown_tree(const std::string &path)
+{
+  if(lchown(path.c_str(), kNobody, kNobody) != 0)
+    return false;
+  struct stat st;
+  if(lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return true;
+  for(const QString &e : QDir(QString::fromStdString(path)).entryList(QDir::AllEntries | QDir::System |
+                                                                       QDir::Hidden | QDir::NoDotAndDotDot))
+    if(!chown_tree(path + "/" + e.toStdString()))
+      return false;
+  return true;
+}
+
+std::string bytes_of(const QString &path)
+{
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(unreadable)");
+}
+
+}  // namespace
+
+TEST_F(Convert, WriteProtectedFilesAreKeptAndRefusedLinksToThemReplaced)
+{
+  if(geteuid() != 0)
+    GTEST_SKIP() << "running as an unprivileged user needs root to switch to uid " << kNobody;
+  ASSERT_EQ(chmod(tmp.path().toStdString().c_str(), 0755), 0);
+  const std::string probe = tmp.path().toStdString();
+  const Result can = run_with([&probe] { return chdir(probe.c_str()) == 0 && become_nobody(); }, 20,
+                              [] { _exit(access(kProgram, X_OK) == 0 ? 0 : 1); });
+  if(can.status != 0)
+    GTEST_SKIP() << "cannot run " << kProgram << " as uid " << kNobody << " here";
+
+  const Object3D o = holed(6);
+  Volume v;
+  v.x = v.res_x = 4;
+  v.y = v.res_y = 3;
+  v.z = v.res_z = 2;
+  ASSERT_TRUE(v.allocate_bytes(4 * 3 * 2 * 4));
+  for(std::size_t n = 0; n < v.data_size; ++n)
+    v.data[n] = static_cast<unsigned char>(n * 7);
+  const std::string kept = "kept: not to be replaced\n";
+  struct Case
+  {
+    const char *what;
+    const char *name;    // the final name the writer is given
+    bool link;           // the name links to the protected file rather than being it
+    std::function<void()> body;  // the module's writer; none runs wlzconv
+    int status;
+    std::string tail;    // the end of the transcript
+    const char *absent;  // a file that must not have been made
+  };
+  const std::string whole = file_transcript("IN/a.wlz", 1, 1, 10, 5, 2);
+  auto module = [&v](const std::function<void(VolumeIO &)> &call) {
+    return [&v, call] {
+      VolumeIO io;
+      io.vol = &v;
+      io.workers = 1;
+      call(io);
+    };
+  };
+  const Case cases[] = {
+    {"slice", "OUT/a/Slice001.png", false, nullptr, 1,
+     found(1) + whole.substr(0, whole.rfind("\r\r      Progress = 50.00%")) +
+         "\nERROR: Write-protected PNG slice OUT/a/Slice001.png...  [VOLIOsave_PNGstack()]\n" + kPause,
+     "OUT/a/Slice000.png"},
+    {"raw", "vol.raw", false, module([](VolumeIO &io) { io.save_RAW("vol"); }), 1,
+     std::string("ERROR: Write-protected RAW volume vol.raw...  [VOLIOsave_RAW()]\n") + kPause, "vol.dat"},
+    {"single image", "one.png", false, module([](VolumeIO &io) { io.save_singlePNG("one.png", 0); }), 1,
+     std::string("Saving PNG Image\nERROR: Write-protected PNG image one.png...  [VOLIOsave_singlePNG()]\n") + kPause,
+     nullptr},
+    {"wlz", "test.wlz", false, module([](VolumeIO &io) { io.save_WLZ("ignored"); }), 1,
+     std::string("Saving WLZ volume...\nERROR: Write-protected WLZ volume test.wlz...  [VOLIOsave_WLZ()]\n") + kPause,
+     nullptr},
+    {"link to a protected file", "OUT/a/Slice000.png", true, nullptr, 0,
+     found(1) + whole + finished(), nullptr},
+  };
+  int n = 0;
+  for(const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const QString dir = tmp.path() + "/case" + QString::number(n++);
+    ASSERT_TRUE(QDir().mkpath(dir + "/IN"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/OUT/a"));
+    ASSERT_TRUE(write_file((dir + "/IN/a.wlz").toStdString(), object3D(o)));
+    const QString target = dir + "/" + (c.link ? QString("kept") : QString(c.name));
+    ASSERT_TRUE(write_file(target.toStdString(), std::vector<std::uint8_t>(kept.begin(), kept.end())));
+    if(c.link)
+    {
+      ASSERT_EQ(symlink(target.toStdString().c_str(), (dir + "/" + c.name).toStdString().c_str()), 0);
+    }
+    ASSERT_TRUE(chown_tree(dir.toStdString()));
+    ASSERT_EQ(chmod(target.toStdString().c_str(), 0444), 0);
+
+    const std::string at = dir.toStdString();
+    const Result r = run_with([&at] { return chdir(at.c_str()) == 0 && become_nobody(); }, 60, c.body);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), c.tail.size())), c.tail);
+    EXPECT_EQ(bytes_of(target), kept);
+    struct stat st;
+    EXPECT_TRUE(lstat(target.toStdString().c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) == 0444);
+    if(c.absent != nullptr)
+    {
+      EXPECT_FALSE(QFileInfo::exists(dir + "/" + c.absent)) << c.absent;
+    }
+    // No temporary file is left beside the final name.
+    const QString folder = QFileInfo(dir + "/" + c.name).path();
+    EXPECT_EQ(QDir(folder).entryList(QStringList() << ".*", QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    if(c.link)
+    {
+      EXPECT_FALSE(QFileInfo(dir + "/" + c.name).isSymLink());
+      work = dir;
+      check_slices("a", 10, 0, 2, 10, 5, 2, expect_of(o));
+    }
+  }
 }
 
 TEST_F(Convert, WorkingFolderBeyondThePathLimitKeepsItsOutputBelowIt)
