@@ -244,11 +244,11 @@ TEST(FilePropertyList, WriteErrors)
   simple.simple = WlzSimplePropertyNew(1, nullptr);
   simple.simple->size = 0;  // as if made without data: no reader could take it back
   WlzPropertyList *zero = ListOf({simple});
-  ListBytes(zero, &err);
-  EXPECT_EQ(err, WLZ_ERR_WRITE_INCOMPLETE);
+  EXPECT_EQ(ListBytes(zero, &err), Bytes{});
+  EXPECT_EQ(err, WLZ_ERR_PARAM_DATA);
   simple.simple->size = 1;
   simple.simple->type = 190;
-  ListBytes(zero, &err);
+  EXPECT_EQ(ListBytes(zero, &err), Bytes{});
   EXPECT_EQ(err, WLZ_ERR_PROPERTY_TYPE);
   simple.simple->type = WLZ_PROPERTY_SIMPLE;
   WlzPropertyListFree(zero);
