@@ -258,7 +258,7 @@ TEST(FilePropertyList, WriteErrors)
   WlzPropertyList *g = ListOf({GreyProp("g", bad)});
   Bytes b = ListBytes(g, &err);
   EXPECT_EQ(err, WLZ_ERR_GREY_TYPE);
-  EXPECT_EQ(b.back(), 6) << "the type byte stays written";
+  EXPECT_TRUE(b.empty()) << "refused before anything is written";
   WlzPropertyListFree(g);
 }
 
