@@ -227,20 +227,11 @@ WlzErrorNum WlzFileCheckIntervalDomain(const WlzIntervalDomain *idom)
   return WLZ_ERR_NONE;
 }
 
-WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
+WlzErrorNum WlzFileWriteIntervalBody(FILE *fp, const WlzIntervalDomain *idom)
 {
-  if(fp == NULL)
-  {
-    return WLZ_ERR_PARAM_NULL;
-  }
   if(idom == NULL)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
-  }
-  WlzErrorNum checkErr = WlzFileCheckIntervalDomain(idom);
-  if(checkErr != WLZ_ERR_NONE)
-  {
-    return checkErr;
   }
   int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
   if(!WlzFilePutByte(idom->type, fp) ||
@@ -276,6 +267,17 @@ WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
     default:
       return WLZ_ERR_DOMAIN_TYPE;
   }
+}
+
+WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
+{
+  if(fp == NULL)
+  {
+    return WLZ_ERR_PARAM_NULL;
+  }
+  WlzErrorNum checkErr = WlzFileCheckIntervalDomain(idom);
+  return (checkErr == WLZ_ERR_NONE) ? WlzFileWriteIntervalBody(fp, idom)
+                                    : checkErr;
 }
 
 /* The record of one plane of a plane domain of the given type; no
@@ -472,10 +474,16 @@ WlzErrorNum WlzWritePlaneDomain(FILE *fp, WlzPlaneDomain *pdom)
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
   WlzErrorNum errNum = WlzFileCheckPlaneDomain(pdom);
-  if(errNum != WLZ_ERR_NONE)
+  return (errNum == WLZ_ERR_NONE) ? WlzFileWritePlaneBody(fp, pdom) : errNum;
+}
+
+WlzErrorNum WlzFileWritePlaneBody(FILE *fp, const WlzPlaneDomain *pdom)
+{
+  if(pdom == NULL)
   {
-    return errNum;
+    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
+  WlzErrorNum errNum = WLZ_ERR_NONE;
   int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
   if(!WlzFilePutByte(pdom->type, fp) ||
      !WlzWriteInt(pdom->firstPlane, fp) || !WlzWriteInt(pdom->lastPlane, fp) ||
@@ -500,7 +508,7 @@ WlzErrorNum WlzWritePlaneDomain(FILE *fp, WlzPlaneDomain *pdom)
     switch(pdom->type)
     {
       case WLZ_PLANEDOMAIN_DOMAIN:
-        errNum = WlzWriteIntervalDomain(fp, dom.i);
+        errNum = WlzFileWriteIntervalBody(fp, dom.i);
         break;
       case WLZ_PLANEDOMAIN_POLYGON:
         errNum = WlzWritePolygon(fp, dom.poly);

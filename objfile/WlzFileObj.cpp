@@ -476,14 +476,15 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
   switch(obj->type)
   {
     case WLZ_2D_DOMAINOBJ:
-      if((errNum = WlzWriteIntervalDomain(fp, obj->domain.i)) == WLZ_ERR_NONE &&
+      if((errNum = WlzFileWriteIntervalBody(fp, obj->domain.i)) ==
+             WLZ_ERR_NONE &&
          (errNum = WlzFileWriteGreyPlan(fp, obj, &plan)) == WLZ_ERR_NONE)
       {
         errNum = WlzWritePropertyList(fp, obj->plist);
       }
       break;
     case WLZ_3D_DOMAINOBJ:
-      if((errNum = WlzWritePlaneDomain(fp, obj->domain.p)) == WLZ_ERR_NONE &&
+      if((errNum = WlzFileWritePlaneBody(fp, obj->domain.p)) == WLZ_ERR_NONE &&
          (errNum = WlzFileWriteVoxelValues(fp, obj, voxPlans)) ==
              WLZ_ERR_NONE)
       {

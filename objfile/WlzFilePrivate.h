@@ -175,6 +175,11 @@ WlzErrorNum WlzFileWriteDVertex2F32V(FILE *fp, const WlzDVertex2 *src,
 WlzErrorNum WlzFileCheckIntervalDomain(const WlzIntervalDomain *idom);
 WlzErrorNum WlzFileCheckPlaneDomain(const WlzPlaneDomain *pdom);
 
+/* The interval-domain and plane-domain records of domains that have passed
+ * their checks (NULL is the byte 0). */
+WlzErrorNum WlzFileWriteIntervalBody(FILE *fp, const WlzIntervalDomain *idom);
+WlzErrorNum WlzFileWritePlaneBody(FILE *fp, const WlzPlaneDomain *pdom);
+
 /* Intervals of a checked interval domain (1 for a rectangle): one without
  * any reads back as no domain. */
 int64_t WlzFileIntervalCount(const WlzIntervalDomain *idom);

@@ -561,9 +561,13 @@ WlzErrorNum WlzFilePlanGreyValues(WlzObject *obj, WlzFileGreyPlan *plan)
   {
     return WLZ_ERR_DOMAIN_TYPE;
   }
-  /* The type byte must be one the reader makes a table of. */
+  /* The type byte must be one the reader makes a table of, of the kind
+   * it gives the domain. */
   WlzGreyType gType = plan->gType;
-  (void)WlzGreyTableTypeMake(plan->kind, gType, &errNum);
+  (void)WlzGreyTableTypeMake((obj->domain.core->type == WLZ_INTERVALDOMAIN_INTVL)
+                                 ? WLZ_GREY_TAB_RAGR
+                                 : WLZ_GREY_TAB_RECT,
+                             gType, &errNum);
   if(errNum != WLZ_ERR_NONE)
   {
     return WLZ_ERR_GREY_TYPE;

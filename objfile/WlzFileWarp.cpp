@@ -508,7 +508,7 @@ WlzErrorNum WlzFileWrite3DWarpTrans(FILE *fp, Wlz3DWarpTrans *warp)
   {
     return WLZ_ERR_WRITE_INCOMPLETE;
   }
-  errNum = WlzWritePlaneDomain(fp, warp->planeDomain);
+  errNum = WlzFileWritePlaneBody(fp, warp->planeDomain);
   for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
   {
     errNum = WlzWriteFMatchObj(fp, warp->planeMatches[p]);
