@@ -112,11 +112,8 @@ WlzPropertyList *WlzFileReadPropertyList(WlzFileReadCtx *ctx,
                                          WlzErrorNum *dstErr,
                                          int *outOfMemory);
 
-/* Voxel values of a 3D domain object whose plane domain has been read or
- * written. */
+/* Voxel values of a 3D domain object whose plane domain has been read. */
 WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj);
-WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj,
-                                    const struct _WlzFileGreyPlan *plans);
 
 /* The property list that ends a record: a damaged list never costs the
  * record, so its error is not passed on, but a list that memory could not
@@ -174,15 +171,6 @@ WlzErrorNum WlzFileWriteDVertex2F32V(FILE *fp, const WlzDVertex2 *src,
  * check of an object's body before its type byte. */
 WlzErrorNum WlzFileCheckIntervalDomain(const WlzIntervalDomain *idom);
 WlzErrorNum WlzFileCheckPlaneDomain(const WlzPlaneDomain *pdom);
-
-/* The interval-domain and plane-domain records of domains that have passed
- * their checks (NULL is the byte 0). */
-WlzErrorNum WlzFileWriteIntervalBody(FILE *fp, const WlzIntervalDomain *idom);
-WlzErrorNum WlzFileWritePlaneBody(FILE *fp, const WlzPlaneDomain *pdom);
-
-/* Intervals of a checked interval domain (1 for a rectangle): one without
- * any reads back as no domain. */
-int64_t WlzFileIntervalCount(const WlzIntervalDomain *idom);
 WlzErrorNum WlzFileCheckPropertyList(const WlzPropertyList *plist);
 WlzErrorNum WlzFileCheckPolygon(const WlzPolygonDomain *poly);
 WlzErrorNum WlzFileCheckHistogramDomain(const WlzHistogramDomain *hist);
@@ -194,6 +182,15 @@ WlzErrorNum WlzFileCheckFMatchObj(const WlzFMatchObj *match);
 WlzErrorNum WlzFileCheck3DWarpTrans(const Wlz3DWarpTrans *warp);
 WlzErrorNum WlzFileCheckMeshTransform(const WlzMeshTransform *mesh);
 WlzErrorNum WlzFileCheckContour(const WlzContour *ctr);
+
+/* Intervals of a checked interval domain (1 for a rectangle): one without
+ * any reads back as no domain. */
+int64_t WlzFileIntervalCount(const WlzIntervalDomain *idom);
+
+/* The interval-domain and plane-domain records of domains that have passed
+ * their checks (NULL is the byte 0). */
+WlzErrorNum WlzFileWriteIntervalBody(FILE *fp, const WlzIntervalDomain *idom);
+WlzErrorNum WlzFileWritePlaneBody(FILE *fp, const WlzPlaneDomain *pdom);
 
 /* How the grey values of one 2D domain object are written, found by one
  * pass over them that also checks them (a table that does not cover its
@@ -217,6 +214,8 @@ WlzErrorNum WlzFileWriteGreyPlan(FILE *fp, WlzObject *obj,
  * could not be read back.  The writer plans for itself when plans is
  * NULL. */
 WlzErrorNum WlzFilePlanVoxelValues(WlzObject *obj, WlzFileGreyPlan **plans);
+WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj,
+                                    const WlzFileGreyPlan *plans);
 
 /* Object reader at ctx->depth, and writer at a nesting depth.  The reader
  * sets *inStep (when given) to 0 when the object's record ended in a
