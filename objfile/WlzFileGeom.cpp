@@ -609,6 +609,13 @@ WlzErrorNum WlzWriteConvHullValues(FILE *fp, WlzConvHullValues *cvh)
   return WLZ_ERR_NONE;
 }
 
+/* 1 when a compound array's member-type byte stands for no array: the
+ * byte 0 in a first array. */
+static int WlzFileCompoundIsNone(int type, int otypeByte)
+{
+  return otypeByte == 0 && type == WLZ_COMPOUND_ARR_1;
+}
+
 WlzCompoundArray *WlzFileReadCompoundArray(WlzFileReadCtx *ctx,
                                            WlzObjectType type, int *inStep,
                                            WlzErrorNum *dstErr)
@@ -626,7 +633,7 @@ WlzCompoundArray *WlzFileReadCompoundArray(WlzFileReadCtx *ctx,
   {
     errNum = WLZ_ERR_READ_INCOMPLETE;
   }
-  else if(otype == 0 && type == WLZ_COMPOUND_ARR_1)
+  else if(WlzFileCompoundIsNone(type, otype))
   {
     errNum = WLZ_ERR_EOO;
   }
@@ -719,8 +726,7 @@ WlzErrorNum WlzFileCheckCompoundArray(const WlzCompoundArray *cpd)
   {
     return WLZ_ERR_OBJECT_DATA;
   }
-  /* The reader takes a first array of no member type for no array. */
-  if(cpd->type == WLZ_COMPOUND_ARR_1 && (cpd->otype & 0xff) == 0)
+  if(WlzFileCompoundIsNone(cpd->type, cpd->otype & 0xff))
   {
     return WLZ_ERR_OBJECT_TYPE;
   }

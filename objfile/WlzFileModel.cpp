@@ -23,6 +23,12 @@ static int WlzFileModelIs2D(int type)
          type == WLZ_GMMOD_2N;
 }
 
+/* 1 for the model types there are records of. */
+static int WlzFileModelTypeOk(int type)
+{
+  return type >= WLZ_GMMOD_2I && type <= WLZ_GMMOD_3N;
+}
+
 /* A model record the reader takes back: it knows no record for no model
  * and none of another type. */
 static WlzErrorNum WlzFileCheckGMModel(const WlzGMModel *model)
@@ -31,7 +37,7 @@ static WlzErrorNum WlzFileCheckGMModel(const WlzGMModel *model)
   {
     return WLZ_ERR_DOMAIN_NULL;
   }
-  if(model->type < WLZ_GMMOD_2I || model->type > WLZ_GMMOD_3N)
+  if(!WlzFileModelTypeOk(model->type))
   {
     return WLZ_ERR_DOMAIN_TYPE;
   }
@@ -217,7 +223,7 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   {
     errNum = WLZ_ERR_READ_INCOMPLETE;
   }
-  else if(type > WLZ_GMMOD_3N)
+  else if(!WlzFileModelTypeOk(type))
   {
     errNum = WLZ_ERR_DOMAIN_TYPE;
   }
