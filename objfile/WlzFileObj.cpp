@@ -442,7 +442,32 @@ static WlzErrorNum WlzFileCheckObjBody(WlzObject *obj, WlzFileGreyPlan *plan,
   return errNum;
 }
 
-WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
+/* The objects inside a transformed object at the given depth, down to the
+ * first that is not transformed, checked as their writer will check each:
+ * a fault deep in the chain is then found before the outermost type byte.
+ * The plans made on the way are dropped; each writer makes its own. */
+static WlzErrorNum WlzFileCheckInnerObjs(WlzObject *obj, int depth)
+{
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  for(WlzObject *in = obj->values.obj; in != NULL && errNum == WLZ_ERR_NONE;
+      in = (in->type == WLZ_TRANS_OBJ) ? in->values.obj : NULL)
+  {
+    if(++depth > WLZ_FILE_MAX_NESTING)
+    {
+      return WLZ_ERR_OBJECT_DATA;
+    }
+    WlzFileGreyPlan plan;
+    WlzFileGreyPlan *voxPlans = NULL;
+    errNum = WlzFileCheckObjBody(in, &plan, &voxPlans);
+    AlcMemFree(voxPlans);
+  }
+  return errNum;
+}
+
+/* The object writer; innerChecked is 1 for the object inside a transformed
+ * one, whose chain the outermost writer has checked already. */
+static WlzErrorNum WlzFileWriteObjAt(FILE *fp, WlzObject *obj, int depth,
+                                     int innerChecked)
 {
   if(fp == NULL)
   {
@@ -464,8 +489,13 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
   WlzFileGreyPlan plan;
   WlzFileGreyPlan *voxPlans = NULL;
   WlzErrorNum errNum = WlzFileCheckObjBody(obj, &plan, &voxPlans);
+  if(errNum == WLZ_ERR_NONE && obj->type == WLZ_TRANS_OBJ && !innerChecked)
+  {
+    errNum = WlzFileCheckInnerObjs(obj, depth);
+  }
   if(errNum != WLZ_ERR_NONE)
   {
+    AlcMemFree(voxPlans);
     return errNum;
   }
   if(!WlzFilePutByte(obj->type, fp))
@@ -494,7 +524,7 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
     case WLZ_TRANS_OBJ:
       if((errNum = WlzFileWriteAffineTransform(fp, obj->domain.t)) ==
              WLZ_ERR_NONE &&
-         (errNum = WlzFileWriteObj(fp, obj->values.obj, depth + 1)) ==
+         (errNum = WlzFileWriteObjAt(fp, obj->values.obj, depth + 1, 1)) ==
              WLZ_ERR_NONE)
       {
         errNum = WlzWritePropertyList(fp, obj->plist);
@@ -552,6 +582,11 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
   }
   AlcMemFree(voxPlans);
   return errNum;
+}
+
+WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
+{
+  return WlzFileWriteObjAt(fp, obj, depth, 0);
 }
 
 WlzErrorNum WlzWriteObj(FILE *fp, WlzObject *obj)

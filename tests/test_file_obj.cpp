@@ -218,14 +218,20 @@ TEST(FileObj, NestingIsLimited)
   EXPECT_EQ(wlzt::ReadBytes(nested(1000), &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
 
-  // The writer refuses what the reader would, and a cycle of objects too.
+  // The writer refuses what the reader would, before anything is written,
+  // and a cycle of objects too.
   WlzDomain dom;
   WlzValues vals;
   dom.t = WlzAffineTransformNew(WLZ_TRANSFORM_2D_AFFINE, nullptr);
   vals.obj = ok;
   WlzObject *deeper = WlzObjNew(WLZ_TRANS_OBJ, dom, vals, nullptr, nullptr, nullptr);
-  EXPECT_EQ(wlzt::WriteBytes(deeper, &err).size(), 130u * (WLZ_FILE_MAX_NESTING + 1));
+  EXPECT_EQ(wlzt::WriteBytes(deeper, &err), Bytes{});
   EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
+  WlzObject *inner = deeper->values.obj;
+  deeper->values.obj = deeper;
+  EXPECT_EQ(wlzt::WriteBytes(deeper, &err), Bytes{});
+  EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
+  deeper->values.obj = inner;
   WlzFreeObj(deeper);
 }
 
