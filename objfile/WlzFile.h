@@ -6,6 +6,9 @@
  * F_floating layout.  Readers return the record they built (link count 0)
  * and store an error through an optional last argument; writers return the
  * error.  A file is outside input: every count read is checked before use.
+ * A writer refuses a record that its reader would refuse, before writing
+ * anything of it; a record refused inside another (a member of a compound
+ * array, a plane's record) may leave the outer record's start written.
  */
 #include <stdio.h>
 #include "Wlz.h"

@@ -163,22 +163,50 @@ WlzIntervalDomain *WlzReadIntervalDomain(FILE *fp, WlzErrorNum *dstErr)
   return WlzFileReadIntervalDomain(&ctx, dstErr);
 }
 
-WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
+int64_t WlzFileIntervalCount(const WlzIntervalDomain *idom)
 {
-  if(fp == NULL)
+  if(idom->type != WLZ_INTERVALDOMAIN_INTVL)
   {
-    return WLZ_ERR_PARAM_NULL;
-  }
-  if(idom == NULL)
-  {
-    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+    return 1;
   }
   int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
+  int64_t total = 0;
+  for(int64_t l = 0; idom->intervalLines != NULL && l < nLines; ++l)
+  {
+    if(idom->intervalLines[l].nIntervals > 0)
+    {
+      total += idom->intervalLines[l].nIntervals;
+    }
+  }
+  return total;
+}
+
+WlzErrorNum WlzFileCheckIntervalDomain(const WlzIntervalDomain *idom)
+{
+  if(idom == NULL)
+  {
+    return WLZ_ERR_NONE;
+  }
+  if(idom->type != WLZ_INTERVALDOMAIN_INTVL &&
+     idom->type != WLZ_INTERVALDOMAIN_RECT)
+  {
+    return WLZ_ERR_DOMAIN_TYPE;
+  }
+  if(idom->lastLine < idom->firstLine || idom->lastCol < idom->firstCol ||
+     !WlzFileSpanOk(idom->firstLine, idom->lastLine) ||
+     !WlzFileSpanOk(idom->firstCol, idom->lastCol))
+  {
+    return WLZ_ERR_DOMAIN_DATA;
+  }
   if(idom->type == WLZ_INTERVALDOMAIN_INTVL)
   {
-    /* Walk the lines once before writing, so that a damaged record is an
-     * error rather than a read through a bad pointer. */
-    if(nLines < 1 || idom->intervalLines == NULL)
+    /* Every line as the reader checks it, and so that a damaged record is
+     * an error rather than a read through a bad pointer.  A domain without
+     * intervals reads back as no domain, which is not refused here: it is
+     * an empty plane of a plane domain. */
+    int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
+    int64_t width = WlzCheckedSpan(idom->firstCol, idom->lastCol);
+    if(idom->intervalLines == NULL)
     {
       return WLZ_ERR_INTERVALLINE_NULL;
     }
@@ -189,8 +217,23 @@ WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
       {
         return WLZ_ERR_INTERVAL_NULL;
       }
+      WlzErrorNum errNum = WlzIntervalLineCheckWithin(il, width);
+      if(errNum != WLZ_ERR_NONE)
+      {
+        return errNum;
+      }
     }
   }
+  return WLZ_ERR_NONE;
+}
+
+WlzErrorNum WlzFileWriteIntervalBody(FILE *fp, const WlzIntervalDomain *idom)
+{
+  if(idom == NULL)
+  {
+    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+  }
+  int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
   if(!WlzFilePutByte(idom->type, fp) ||
      !WlzWriteInt(idom->firstLine, fp) || !WlzWriteInt(idom->lastLine, fp) ||
      !WlzWriteInt(idom->firstCol, fp) || !WlzWriteInt(idom->lastCol, fp))
@@ -224,6 +267,17 @@ WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
     default:
       return WLZ_ERR_DOMAIN_TYPE;
   }
+}
+
+WlzErrorNum WlzWriteIntervalDomain(FILE *fp, WlzIntervalDomain *idom)
+{
+  if(fp == NULL)
+  {
+    return WLZ_ERR_PARAM_NULL;
+  }
+  WlzErrorNum checkErr = WlzFileCheckIntervalDomain(idom);
+  return (checkErr == WLZ_ERR_NONE) ? WlzFileWriteIntervalBody(fp, idom)
+                                    : checkErr;
 }
 
 /* The record of one plane of a plane domain of the given type; no
@@ -354,6 +408,61 @@ WlzPlaneDomain *WlzReadPlaneDomain(FILE *fp, WlzErrorNum *dstErr)
   return WlzFileReadPlaneDomain(&ctx, dstErr);
 }
 
+WlzErrorNum WlzFileCheckPlaneDomain(const WlzPlaneDomain *pdom)
+{
+  if(pdom == NULL)
+  {
+    return WLZ_ERR_NONE;
+  }
+  switch(pdom->type)
+  {
+    case WLZ_PLANEDOMAIN_DOMAIN: case WLZ_PLANEDOMAIN_POLYGON:
+    case WLZ_PLANEDOMAIN_BOUNDLIST: case WLZ_PLANEDOMAIN_HISTOGRAM:
+    case WLZ_PLANEDOMAIN_AFFINE: case WLZ_PLANEDOMAIN_WARP:
+      break;
+    default:
+      return WLZ_ERR_DOMAIN_TYPE;
+  }
+  if(pdom->lastPlane < pdom->firstPlane || pdom->lastLine < pdom->firstLine ||
+     pdom->lastCol < pdom->firstCol ||
+     !WlzFileSpanOk(pdom->firstPlane, pdom->lastPlane) ||
+     !WlzFileSpanOk(pdom->firstLine, pdom->lastLine) ||
+     !WlzFileSpanOk(pdom->firstCol, pdom->lastCol) || pdom->domains == NULL)
+  {
+    return WLZ_ERR_PLANEDOMAIN_DATA;
+  }
+  /* The planes too, so that a plane the reader would refuse does not leave
+   * the planes before it written.  Boundary lists are checked as they are
+   * written. */
+  int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
+  {
+    WlzDomain dom = pdom->domains[p];
+    switch(pdom->type)
+    {
+      case WLZ_PLANEDOMAIN_DOMAIN:
+        errNum = WlzFileCheckIntervalDomain(dom.i);
+        break;
+      case WLZ_PLANEDOMAIN_POLYGON:
+        errNum = WlzFileCheckPolygon(dom.poly);
+        break;
+      case WLZ_PLANEDOMAIN_HISTOGRAM:
+        errNum = WlzFileCheckHistogramDomain(dom.hist);
+        break;
+      case WLZ_PLANEDOMAIN_AFFINE:
+        errNum = WlzFileCheckAffineTransform(dom.t);
+        break;
+      case WLZ_PLANEDOMAIN_WARP:
+        errNum = WlzFileCheckWarpTrans(dom.wt);
+        break;
+      default:
+        break;
+    }
+  }
+  return errNum;
+}
+
 WlzErrorNum WlzWritePlaneDomain(FILE *fp, WlzPlaneDomain *pdom)
 {
   if(fp == NULL)
@@ -364,11 +473,18 @@ WlzErrorNum WlzWritePlaneDomain(FILE *fp, WlzPlaneDomain *pdom)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
-  int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
-  if(nPlanes < 1 || pdom->domains == NULL)
+  WlzErrorNum errNum = WlzFileCheckPlaneDomain(pdom);
+  return (errNum == WLZ_ERR_NONE) ? WlzFileWritePlaneBody(fp, pdom) : errNum;
+}
+
+WlzErrorNum WlzFileWritePlaneBody(FILE *fp, const WlzPlaneDomain *pdom)
+{
+  if(pdom == NULL)
   {
-    return WLZ_ERR_PLANEDOMAIN_DATA;
+    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
   if(!WlzFilePutByte(pdom->type, fp) ||
      !WlzWriteInt(pdom->firstPlane, fp) || !WlzWriteInt(pdom->lastPlane, fp) ||
      !WlzWriteInt(pdom->firstLine, fp) || !WlzWriteInt(pdom->lastLine, fp) ||
@@ -386,14 +502,13 @@ WlzErrorNum WlzWritePlaneDomain(FILE *fp, WlzPlaneDomain *pdom)
       return WLZ_ERR_WRITE_INCOMPLETE;
     }
   }
-  WlzErrorNum errNum = WLZ_ERR_NONE;
   for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
   {
     WlzDomain dom = pdom->domains[p];
     switch(pdom->type)
     {
       case WLZ_PLANEDOMAIN_DOMAIN:
-        errNum = WlzWriteIntervalDomain(fp, dom.i);
+        errNum = WlzFileWriteIntervalBody(fp, dom.i);
         break;
       case WLZ_PLANEDOMAIN_POLYGON:
         errNum = WlzWritePolygon(fp, dom.poly);

@@ -97,6 +97,25 @@ WlzPolygonDomain *WlzReadPolygon(FILE *fp, WlzErrorNum *dstErr)
   return WlzFileReadPolygon(&ctx, dstErr);
 }
 
+WlzErrorNum WlzFileCheckPolygon(const WlzPolygonDomain *poly)
+{
+  WlzFileEnc enc;
+  WlzGreyType gType;
+  if(poly == NULL)
+  {
+    return WLZ_ERR_NONE;
+  }
+  if(!WlzFilePolygonEnc(poly->type, &enc, &gType))
+  {
+    return WLZ_ERR_POLYGON_TYPE;
+  }
+  if(poly->nVertices < 0 || (poly->nVertices > 0 && poly->vertices.v == NULL))
+  {
+    return WLZ_ERR_DOMAIN_DATA;
+  }
+  return WLZ_ERR_NONE;
+}
+
 WlzErrorNum WlzWritePolygon(FILE *fp, WlzPolygonDomain *poly)
 {
   if(fp == NULL)
@@ -107,21 +126,17 @@ WlzErrorNum WlzWritePolygon(FILE *fp, WlzPolygonDomain *poly)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
+  WlzErrorNum errNum = WlzFileCheckPolygon(poly);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
+  }
   WlzFileEnc enc = WLZ_FILE_ENC_I32;
   WlzGreyType gType = WLZ_GREY_INT;
-  int known = WlzFilePolygonEnc(poly->type, &enc, &gType);
-  if(known && (poly->nVertices < 0 ||
-               (poly->nVertices > 0 && poly->vertices.v == NULL)))
-  {
-    return WLZ_ERR_DOMAIN_DATA;
-  }
+  (void)WlzFilePolygonEnc(poly->type, &enc, &gType);
   if(!WlzFilePutByte(poly->type, fp) || !WlzWriteInt(poly->nVertices, fp))
   {
     return WLZ_ERR_WRITE_INCOMPLETE;
-  }
-  if(!known)
-  {
-    return WLZ_ERR_POLYGON_TYPE;
   }
   return WlzFileWriteValues(fp, poly->vertices.v, gType, enc,
                             (size_t)poly->nVertices * 2);
@@ -424,6 +439,25 @@ WlzHistogramDomain *WlzReadHistogramDomain(FILE *fp, WlzErrorNum *dstErr)
   return WlzFileReadHistogramDomain(&ctx, dstErr);
 }
 
+WlzErrorNum WlzFileCheckHistogramDomain(const WlzHistogramDomain *hist)
+{
+  if(hist == NULL)
+  {
+    return WLZ_ERR_NONE;
+  }
+  /* Only the current layout is written. */
+  if(hist->type != WLZ_HISTOGRAMDOMAIN_INT &&
+     hist->type != WLZ_HISTOGRAMDOMAIN_FLOAT)
+  {
+    return WLZ_ERR_DOMAIN_TYPE;
+  }
+  if(hist->nBins > 0 && hist->bins.v == NULL)
+  {
+    return WLZ_ERR_DOMAIN_DATA;
+  }
+  return WLZ_ERR_NONE;
+}
+
 WlzErrorNum WlzWriteHistogramDomain(FILE *fp, WlzHistogramDomain *hist)
 {
   if(fp == NULL)
@@ -434,27 +468,28 @@ WlzErrorNum WlzWriteHistogramDomain(FILE *fp, WlzHistogramDomain *hist)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
-  int known = hist->type == WLZ_HISTOGRAMDOMAIN_INT ||
-              hist->type == WLZ_HISTOGRAMDOMAIN_FLOAT;
-  int n = (hist->nBins < 0) ? 0 : hist->nBins;
-  if(known && n > 0 && hist->bins.v == NULL)
+  WlzErrorNum errNum = WlzFileCheckHistogramDomain(hist);
+  if(errNum != WLZ_ERR_NONE)
   {
-    return WLZ_ERR_DOMAIN_DATA;
+    return errNum;
   }
+  int n = (hist->nBins < 0) ? 0 : hist->nBins;
   if(!WlzFilePutByte(hist->type, fp) || !WlzWriteInt(n, fp) ||
      !WlzWriteDouble(hist->origin, fp) || !WlzWriteDouble(hist->binSize, fp))
   {
     return WLZ_ERR_WRITE_INCOMPLETE;
-  }
-  if(!known)
-  {
-    return WLZ_ERR_DOMAIN_TYPE;
   }
   int intBins = hist->type == WLZ_HISTOGRAMDOMAIN_INT;
   return WlzFileWriteValues(fp, hist->bins.v,
                             intBins ? WLZ_GREY_INT : WLZ_GREY_DOUBLE,
                             intBins ? WLZ_FILE_ENC_I32 : WLZ_FILE_ENC_F64,
                             (size_t)n);
+}
+
+/* 1 for the types of rectangle record there are. */
+static int WlzFileRectangleTypeOk(int type)
+{
+  return type == WLZ_RECTANGLE_DOMAIN_INT || type == WLZ_RECTANGLE_DOMAIN_FLOAT;
 }
 
 WlzRectangleDomain *WlzFileReadRectangle(WlzFileReadCtx *ctx,
@@ -464,8 +499,7 @@ WlzRectangleDomain *WlzFileReadRectangle(WlzFileReadCtx *ctx,
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzRectangleDomain *rect = NULL;
   int type = WlzFileReadRecordType(fp, &errNum);
-  if(type > 0 && type != WLZ_RECTANGLE_DOMAIN_INT &&
-     type != WLZ_RECTANGLE_DOMAIN_FLOAT)
+  if(type > 0 && !WlzFileRectangleTypeOk(type))
   {
     errNum = WLZ_ERR_OBJECT_TYPE;
   }
@@ -500,6 +534,13 @@ WlzRectangleDomain *WlzFileReadRectangle(WlzFileReadCtx *ctx,
   return rect;
 }
 
+WlzErrorNum WlzFileCheckRectangle(const WlzRectangleDomain *rect)
+{
+  return (rect == NULL || WlzFileRectangleTypeOk(rect->type))
+             ? WLZ_ERR_NONE
+             : WLZ_ERR_DOMAIN_TYPE;
+}
+
 WlzErrorNum WlzWriteRectangle(FILE *fp, WlzRectangleDomain *rect)
 {
   if(fp == NULL)
@@ -510,14 +551,14 @@ WlzErrorNum WlzWriteRectangle(FILE *fp, WlzRectangleDomain *rect)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
+  WlzErrorNum errNum = WlzFileCheckRectangle(rect);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
+  }
   if(!WlzFilePutByte(rect->type, fp))
   {
     return WLZ_ERR_WRITE_INCOMPLETE;
-  }
-  if(rect->type != WLZ_RECTANGLE_DOMAIN_INT &&
-     rect->type != WLZ_RECTANGLE_DOMAIN_FLOAT)
-  {
-    return WLZ_ERR_DOMAIN_TYPE;
   }
   int isInt = rect->type == WLZ_RECTANGLE_DOMAIN_INT;
   WlzGreyType gType = isInt ? WLZ_GREY_INT : WLZ_GREY_FLOAT;
@@ -568,6 +609,13 @@ WlzErrorNum WlzWriteConvHullValues(FILE *fp, WlzConvHullValues *cvh)
   return WLZ_ERR_NONE;
 }
 
+/* 1 when a compound array's member-type byte stands for no array: the
+ * byte 0 in a first array. */
+static int WlzFileCompoundIsNone(int type, int otypeByte)
+{
+  return otypeByte == 0 && type == WLZ_COMPOUND_ARR_1;
+}
+
 WlzCompoundArray *WlzFileReadCompoundArray(WlzFileReadCtx *ctx,
                                            WlzObjectType type, int *inStep,
                                            WlzErrorNum *dstErr)
@@ -585,7 +633,7 @@ WlzCompoundArray *WlzFileReadCompoundArray(WlzFileReadCtx *ctx,
   {
     errNum = WLZ_ERR_READ_INCOMPLETE;
   }
-  else if(otype == 0 && type == WLZ_COMPOUND_ARR_1)
+  else if(WlzFileCompoundIsNone(type, otype))
   {
     errNum = WLZ_ERR_EOO;
   }
@@ -668,13 +716,8 @@ WlzCompoundArray *WlzReadCompoundArray(FILE *fp, WlzObjectType type,
   return WlzFileReadCompoundArray(&ctx, type, NULL, dstErr);
 }
 
-WlzErrorNum WlzFileWriteCompoundArrayAt(FILE *fp, WlzCompoundArray *cpd,
-                                        int depth)
+WlzErrorNum WlzFileCheckCompoundArray(const WlzCompoundArray *cpd)
 {
-  if(fp == NULL)
-  {
-    return WLZ_ERR_PARAM_NULL;
-  }
   if(cpd == NULL)
   {
     return WLZ_ERR_OBJECT_NULL;
@@ -683,11 +726,29 @@ WlzErrorNum WlzFileWriteCompoundArrayAt(FILE *fp, WlzCompoundArray *cpd,
   {
     return WLZ_ERR_OBJECT_DATA;
   }
+  if(WlzFileCompoundIsNone(cpd->type, cpd->otype & 0xff))
+  {
+    return WLZ_ERR_OBJECT_TYPE;
+  }
+  return WlzFileCheckPropertyList(cpd->plist);
+}
+
+WlzErrorNum WlzFileWriteCompoundArrayAt(FILE *fp, WlzCompoundArray *cpd,
+                                        int depth)
+{
+  if(fp == NULL)
+  {
+    return WLZ_ERR_PARAM_NULL;
+  }
+  WlzErrorNum errNum = WlzFileCheckCompoundArray(cpd);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
+  }
   if(!WlzFilePutByte(cpd->otype, fp) || !WlzWriteInt(cpd->n, fp))
   {
     return WLZ_ERR_WRITE_EOF;
   }
-  WlzErrorNum errNum = WLZ_ERR_NONE;
   for(int i = 0; i < cpd->n && errNum == WLZ_ERR_NONE; ++i)
   {
     if(cpd->objects[i] == NULL)

@@ -23,6 +23,27 @@ static int WlzFileModelIs2D(int type)
          type == WLZ_GMMOD_2N;
 }
 
+/* 1 for the model types there are records of. */
+static int WlzFileModelTypeOk(int type)
+{
+  return type >= WLZ_GMMOD_2I && type <= WLZ_GMMOD_3N;
+}
+
+/* A model record the reader takes back: it knows no record for no model
+ * and none of another type. */
+static WlzErrorNum WlzFileCheckGMModel(const WlzGMModel *model)
+{
+  if(model == NULL)
+  {
+    return WLZ_ERR_DOMAIN_NULL;
+  }
+  if(!WlzFileModelTypeOk(model->type))
+  {
+    return WLZ_ERR_DOMAIN_TYPE;
+  }
+  return WLZ_ERR_NONE;
+}
+
 /* Vertex records and simplices moved per read or write. */
 #define WLZ_FILE_MODEL_CHUNK 1024
 
@@ -32,13 +53,10 @@ WlzErrorNum WlzWriteGMModel(FILE *fp, WlzGMModel *model)
   {
     return WLZ_ERR_PARAM_NULL;
   }
-  if(model == NULL)
+  WlzErrorNum checkErr = WlzFileCheckGMModel(model);
+  if(checkErr != WLZ_ERR_NONE)
   {
-    return WLZ_ERR_DOMAIN_NULL;
-  }
-  if(model->type < WLZ_GMMOD_2I || model->type > WLZ_GMMOD_3N)
-  {
-    return WLZ_ERR_DOMAIN_TYPE;
+    return checkErr;
   }
   int is2D = WlzFileModelIs2D(model->type);
   int isInt = 0;
@@ -205,7 +223,7 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   {
     errNum = WLZ_ERR_READ_INCOMPLETE;
   }
-  else if(type > WLZ_GMMOD_3N)
+  else if(!WlzFileModelTypeOk(type))
   {
     errNum = WLZ_ERR_DOMAIN_TYPE;
   }
@@ -353,7 +371,7 @@ WlzContour *WlzFileReadContour(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   return ctr;
 }
 
-WlzErrorNum WlzFileWriteContour(FILE *fp, WlzContour *ctr)
+WlzErrorNum WlzFileCheckContour(const WlzContour *ctr)
 {
   if(ctr == NULL)
   {
@@ -362,6 +380,16 @@ WlzErrorNum WlzFileWriteContour(FILE *fp, WlzContour *ctr)
   if(ctr->type != WLZ_CONTOUR)
   {
     return WLZ_ERR_DOMAIN_TYPE;
+  }
+  return WlzFileCheckGMModel(ctr->model);
+}
+
+WlzErrorNum WlzFileWriteContour(FILE *fp, WlzContour *ctr)
+{
+  WlzErrorNum errNum = WlzFileCheckContour(ctr);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
   }
   if(!WlzFilePutByte(WLZ_CONTOUR, fp))
   {

@@ -320,7 +320,154 @@ WlzObject *WlzReadObj(FILE *fp, WlzErrorNum *dstErr)
   return WlzFileReadObj(&ctx, NULL, dstErr);
 }
 
-WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
+/* The checks of an object's record that its writer makes before the type
+ * byte: its own fields and those of the records it holds directly (the
+ * members of compound arrays and the object inside a transformed one are
+ * checked as they are written).  A domain or transform the reader needs
+ * must be there, as the reader takes the byte 0 for the end of the object.
+ * The grey values are planned by the same pass, into *plan or *voxPlans
+ * (freed by the caller). */
+static WlzErrorNum WlzFileCheckObjBody(WlzObject *obj, WlzFileGreyPlan *plan,
+                                       WlzFileGreyPlan **voxPlans)
+{
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  *voxPlans = NULL;
+  switch(obj->type)
+  {
+    case WLZ_2D_DOMAINOBJ:
+      if(obj->domain.i == NULL)
+      {
+        errNum = WLZ_ERR_DOMAIN_NULL;
+      }
+      else if((errNum = WlzFileCheckIntervalDomain(obj->domain.i)) ==
+                  WLZ_ERR_NONE &&
+              WlzFileIntervalCount(obj->domain.i) == 0)
+      {
+        /* It would read back as no domain, and so as no object. */
+        errNum = WLZ_ERR_DOMAIN_DATA;
+      }
+      if(errNum == WLZ_ERR_NONE)
+      {
+        errNum = WlzFilePlanGreyValues(obj, plan);
+      }
+      break;
+    case WLZ_3D_DOMAINOBJ:
+      if(obj->domain.p == NULL)
+      {
+        errNum = WLZ_ERR_DOMAIN_NULL;
+      }
+      else if((errNum = WlzFileCheckPlaneDomain(obj->domain.p)) ==
+              WLZ_ERR_NONE)
+      {
+        errNum = WlzFilePlanVoxelValues(obj, voxPlans);
+      }
+      break;
+    case WLZ_TRANS_OBJ:
+      if(obj->domain.t == NULL)
+      {
+        errNum = WLZ_ERR_DOMAIN_NULL;
+      }
+      else if(obj->values.obj == NULL)
+      {
+        errNum = WLZ_ERR_VALUES_NULL;
+      }
+      else
+      {
+        errNum = WlzFileCheckAffineTransform(obj->domain.t);
+      }
+      break;
+    case WLZ_AFFINE_TRANS:
+      errNum = (obj->domain.t == NULL)
+                   ? WLZ_ERR_DOMAIN_NULL
+                   : WlzFileCheckAffineTransform(obj->domain.t);
+      break;
+    case WLZ_PROPERTY_OBJ: /* FALLTHROUGH */
+    case WLZ_EMPTY_OBJ:
+      break;
+    case WLZ_2D_POLYGON:
+      errNum = (obj->domain.poly == NULL) ? WLZ_ERR_DOMAIN_NULL
+                                          : WlzFileCheckPolygon(obj->domain.poly);
+      break;
+    case WLZ_BOUNDLIST:
+      errNum = (obj->domain.b == NULL) ? WLZ_ERR_DOMAIN_NULL : WLZ_ERR_NONE;
+      break;
+    case WLZ_CONV_HULL:
+      errNum = WlzFileCheckPolygon(obj->domain.poly);
+      break;
+    case WLZ_HISTOGRAM:
+      errNum = (obj->domain.hist == NULL)
+                   ? WLZ_ERR_DOMAIN_NULL
+                   : WlzFileCheckHistogramDomain(obj->domain.hist);
+      break;
+    case WLZ_RECTANGLE:
+      errNum = (obj->domain.r == NULL) ? WLZ_ERR_DOMAIN_NULL
+                                       : WlzFileCheckRectangle(obj->domain.r);
+      break;
+    case WLZ_CONTOUR:
+      errNum = WlzFileCheckContour(obj->domain.ctr);
+      break;
+    case WLZ_MESH_TRANS:
+      errNum = WlzFileCheckMeshTransform(obj->domain.mt);
+      break;
+    case WLZ_WARP_TRANS:
+      errNum = WlzFileCheckWarpTrans((WlzWarpTrans *)(void *)obj);
+      break;
+    case WLZ_FMATCHOBJ:
+      errNum = WlzFileCheckFMatchObj((WlzFMatchObj *)(void *)obj);
+      break;
+    case WLZ_3D_WARP_TRANS:
+      errNum = WlzFileCheck3DWarpTrans((Wlz3DWarpTrans *)(void *)obj);
+      break;
+    case WLZ_COMPOUND_ARR_1: /* FALLTHROUGH */
+    case WLZ_COMPOUND_ARR_2:
+      errNum = WlzFileCheckCompoundArray((WlzCompoundArray *)(void *)obj);
+      break;
+    default:
+      errNum = WLZ_ERR_OBJECT_TYPE;
+      break;
+  }
+  /* The property list that ends the record, for the kinds that have one
+   * (the others check theirs themselves or have none). */
+  if(errNum == WLZ_ERR_NONE &&
+     (obj->type == WLZ_2D_DOMAINOBJ || obj->type == WLZ_3D_DOMAINOBJ ||
+      obj->type == WLZ_TRANS_OBJ || obj->type == WLZ_PROPERTY_OBJ))
+  {
+    errNum = WlzFileCheckPropertyList(obj->plist);
+  }
+  if(errNum != WLZ_ERR_NONE)
+  {
+    AlcMemFree(*voxPlans);
+    *voxPlans = NULL;
+  }
+  return errNum;
+}
+
+/* The objects inside a transformed object at the given depth, down to the
+ * first that is not transformed, checked as their writer will check each:
+ * a fault deep in the chain is then found before the outermost type byte.
+ * The plans made on the way are dropped; each writer makes its own. */
+static WlzErrorNum WlzFileCheckInnerObjs(WlzObject *obj, int depth)
+{
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  for(WlzObject *in = obj->values.obj; in != NULL && errNum == WLZ_ERR_NONE;
+      in = (in->type == WLZ_TRANS_OBJ) ? in->values.obj : NULL)
+  {
+    if(++depth > WLZ_FILE_MAX_NESTING)
+    {
+      return WLZ_ERR_OBJECT_DATA;
+    }
+    WlzFileGreyPlan plan;
+    WlzFileGreyPlan *voxPlans = NULL;
+    errNum = WlzFileCheckObjBody(in, &plan, &voxPlans);
+    AlcMemFree(voxPlans);
+  }
+  return errNum;
+}
+
+/* The object writer; innerChecked is 1 for the object inside a transformed
+ * one, whose chain the outermost writer has checked already. */
+static WlzErrorNum WlzFileWriteObjAt(FILE *fp, WlzObject *obj, int depth,
+                                     int innerChecked)
 {
   if(fp == NULL)
   {
@@ -339,23 +486,37 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
     /* A file the reader would refuse; also stops a cycle of objects. */
     return WLZ_ERR_OBJECT_DATA;
   }
+  WlzFileGreyPlan plan;
+  WlzFileGreyPlan *voxPlans = NULL;
+  WlzErrorNum errNum = WlzFileCheckObjBody(obj, &plan, &voxPlans);
+  if(errNum == WLZ_ERR_NONE && obj->type == WLZ_TRANS_OBJ && !innerChecked)
+  {
+    errNum = WlzFileCheckInnerObjs(obj, depth);
+  }
+  if(errNum != WLZ_ERR_NONE)
+  {
+    AlcMemFree(voxPlans);
+    return errNum;
+  }
   if(!WlzFilePutByte(obj->type, fp))
   {
+    AlcMemFree(voxPlans);
     return WLZ_ERR_WRITE_EOF;
   }
-  WlzErrorNum errNum = WLZ_ERR_NONE;
   switch(obj->type)
   {
     case WLZ_2D_DOMAINOBJ:
-      if((errNum = WlzWriteIntervalDomain(fp, obj->domain.i)) == WLZ_ERR_NONE &&
-         (errNum = WlzWriteGreyValues(fp, obj)) == WLZ_ERR_NONE)
+      if((errNum = WlzFileWriteIntervalBody(fp, obj->domain.i)) ==
+             WLZ_ERR_NONE &&
+         (errNum = WlzFileWriteGreyPlan(fp, obj, &plan)) == WLZ_ERR_NONE)
       {
         errNum = WlzWritePropertyList(fp, obj->plist);
       }
       break;
     case WLZ_3D_DOMAINOBJ:
-      if((errNum = WlzWritePlaneDomain(fp, obj->domain.p)) == WLZ_ERR_NONE &&
-         (errNum = WlzFileWriteVoxelValues(fp, obj)) == WLZ_ERR_NONE)
+      if((errNum = WlzFileWritePlaneBody(fp, obj->domain.p)) == WLZ_ERR_NONE &&
+         (errNum = WlzFileWriteVoxelValues(fp, obj, voxPlans)) ==
+             WLZ_ERR_NONE)
       {
         errNum = WlzWritePropertyList(fp, obj->plist);
       }
@@ -363,7 +524,7 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
     case WLZ_TRANS_OBJ:
       if((errNum = WlzFileWriteAffineTransform(fp, obj->domain.t)) ==
              WLZ_ERR_NONE &&
-         (errNum = WlzFileWriteObj(fp, obj->values.obj, depth + 1)) ==
+         (errNum = WlzFileWriteObjAt(fp, obj->values.obj, depth + 1, 1)) ==
              WLZ_ERR_NONE)
       {
         errNum = WlzWritePropertyList(fp, obj->plist);
@@ -419,7 +580,13 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
       errNum = WLZ_ERR_OBJECT_TYPE;
       break;
   }
+  AlcMemFree(voxPlans);
   return errNum;
+}
+
+WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
+{
+  return WlzFileWriteObjAt(fp, obj, depth, 0);
 }
 
 WlzErrorNum WlzWriteObj(FILE *fp, WlzObject *obj)

@@ -514,11 +514,11 @@ WlzAffineTransform *WlzReadAffineTransform(FILE *fp, WlzErrorNum *dstErr)
   return trans;
 }
 
-WlzErrorNum WlzFileWriteAffineTransform(FILE *fp, WlzAffineTransform *trans)
+WlzErrorNum WlzFileCheckAffineTransform(const WlzAffineTransform *trans)
 {
   if(trans == NULL)
   {
-    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+    return WLZ_ERR_NONE;
   }
   /* The type must fit the type byte and be one a reader accepts. */
   if(trans->type < 1 || trans->type > 8)
@@ -528,6 +528,20 @@ WlzErrorNum WlzFileWriteAffineTransform(FILE *fp, WlzAffineTransform *trans)
   if(trans->mat == NULL)
   {
     return WLZ_ERR_TRANSFORM_DATA;
+  }
+  return WLZ_ERR_NONE;
+}
+
+WlzErrorNum WlzFileWriteAffineTransform(FILE *fp, WlzAffineTransform *trans)
+{
+  if(trans == NULL)
+  {
+    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+  }
+  WlzErrorNum errNum = WlzFileCheckAffineTransform(trans);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
   }
   if(!WlzFilePutByte(trans->type, fp))
   {

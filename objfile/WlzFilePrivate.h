@@ -112,10 +112,8 @@ WlzPropertyList *WlzFileReadPropertyList(WlzFileReadCtx *ctx,
                                          WlzErrorNum *dstErr,
                                          int *outOfMemory);
 
-/* Voxel values of a 3D domain object whose plane domain has been read or
- * written. */
+/* Voxel values of a 3D domain object whose plane domain has been read. */
 WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj);
-WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj);
 
 /* The property list that ends a record: a damaged list never costs the
  * record, so its error is not passed on, but a list that memory could not
@@ -164,6 +162,60 @@ WlzErrorNum WlzFileWriteContour(FILE *fp, WlzContour *ctr);
 WlzErrorNum WlzFileReadDVertex2F32V(FILE *fp, WlzDVertex2 *dst, size_t n);
 WlzErrorNum WlzFileWriteDVertex2F32V(FILE *fp, const WlzDVertex2 *src,
                                      size_t n);
+
+/* The checks each writer makes before its first byte, so that a record its
+ * reader would refuse is never written: WLZ_ERR_NONE when the record (NULL
+ * where the writer writes the byte 0 for none) reads back, otherwise the
+ * error the writer returns.  Each covers the record's own fields and
+ * arrays, and the planes of a plane domain; the object writer makes the
+ * check of an object's body before its type byte. */
+WlzErrorNum WlzFileCheckIntervalDomain(const WlzIntervalDomain *idom);
+WlzErrorNum WlzFileCheckPlaneDomain(const WlzPlaneDomain *pdom);
+WlzErrorNum WlzFileCheckPropertyList(const WlzPropertyList *plist);
+WlzErrorNum WlzFileCheckPolygon(const WlzPolygonDomain *poly);
+WlzErrorNum WlzFileCheckHistogramDomain(const WlzHistogramDomain *hist);
+WlzErrorNum WlzFileCheckRectangle(const WlzRectangleDomain *rect);
+WlzErrorNum WlzFileCheckAffineTransform(const WlzAffineTransform *trans);
+WlzErrorNum WlzFileCheckCompoundArray(const WlzCompoundArray *cpd);
+WlzErrorNum WlzFileCheckWarpTrans(const WlzWarpTrans *warp);
+WlzErrorNum WlzFileCheckFMatchObj(const WlzFMatchObj *match);
+WlzErrorNum WlzFileCheck3DWarpTrans(const Wlz3DWarpTrans *warp);
+WlzErrorNum WlzFileCheckMeshTransform(const WlzMeshTransform *mesh);
+WlzErrorNum WlzFileCheckContour(const WlzContour *ctr);
+
+/* Intervals of a checked interval domain (1 for a rectangle): one without
+ * any reads back as no domain. */
+int64_t WlzFileIntervalCount(const WlzIntervalDomain *idom);
+
+/* The interval-domain and plane-domain records of domains that have passed
+ * their checks (NULL is the byte 0). */
+WlzErrorNum WlzFileWriteIntervalBody(FILE *fp, const WlzIntervalDomain *idom);
+WlzErrorNum WlzFileWritePlaneBody(FILE *fp, const WlzPlaneDomain *pdom);
+
+/* How the grey values of one 2D domain object are written, found by one
+ * pass over them that also checks them (a table that does not cover its
+ * domain is refused), so that an object's record can be checked whole
+ * before its first byte without a second pass. */
+typedef struct _WlzFileGreyPlan
+{
+  int none;          /* no values: the byte 0 */
+  WlzGreyType gType;
+  WlzGreyTableKind kind;
+  int packing;
+  WlzPixelV bg;      /* the background as gType */
+} WlzFileGreyPlan;
+
+WlzErrorNum WlzFilePlanGreyValues(WlzObject *obj, WlzFileGreyPlan *plan);
+WlzErrorNum WlzFileWriteGreyPlan(FILE *fp, WlzObject *obj,
+                                 const WlzFileGreyPlan *plan);
+
+/* The plans of the planes of a 3D domain object's voxel values, in a block
+ * the caller frees (NULL for no values); planning refuses voxel values that
+ * could not be read back.  The writer plans for itself when plans is
+ * NULL. */
+WlzErrorNum WlzFilePlanVoxelValues(WlzObject *obj, WlzFileGreyPlan **plans);
+WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj,
+                                    const WlzFileGreyPlan *plans);
 
 /* Object reader at ctx->depth, and writer at a nesting depth.  The reader
  * sets *inStep (when given) to 0 when the object's record ended in a

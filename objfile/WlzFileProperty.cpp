@@ -469,6 +469,78 @@ static int WlzFileWriteTROV(FILE *fp, const WlzTROVProperty *p)
          WlzWriteString(fp, p->comment) == WLZ_ERR_NONE;
 }
 
+/* WLZ_ERR_NONE when a string of this text can be written (NULL is the
+ * empty string). */
+static WlzErrorNum WlzFileCheckString(const char *str)
+{
+  int n;
+  return WlzCheckedToInt((int64_t)((str) ? strlen(str) : 0), &n)
+             ? WLZ_ERR_NONE
+             : WLZ_ERR_PARAM_DATA;
+}
+
+WlzErrorNum WlzFileCheckPropertyList(const WlzPropertyList *plist)
+{
+  int count = (plist && plist->list) ? AlcDLPListCount(plist->list, NULL) : 0;
+  const AlcDLPItem *item = (count > 0) ? plist->list->head : NULL;
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  for(int i = 0; i < count && errNum == WLZ_ERR_NONE; ++i, item = item->next)
+  {
+    const WlzCoreProperty *core = (const WlzCoreProperty *)item->entry;
+    if(core == NULL)
+    {
+      continue; /* an empty item */
+    }
+    switch(core->type)
+    {
+      case WLZ_PROPERTY_SIMPLE:
+      {
+        /* A property without data cannot be read back. */
+        const WlzSimpleProperty *p = (const WlzSimpleProperty *)core;
+        if(p->size <= 0 || p->data == NULL)
+        {
+          errNum = WLZ_ERR_PARAM_DATA;
+        }
+        break;
+      }
+      case WLZ_PROPERTY_TROV:
+      {
+        const WlzTROVProperty *p = (const WlzTROVProperty *)core;
+        if((errNum = WlzFileCheckString(p->fileName)) == WLZ_ERR_NONE)
+        {
+          errNum = WlzFileCheckString(p->comment);
+        }
+        break;
+      }
+      case WLZ_PROPERTY_NAME:
+        errNum = WlzFileCheckString(((const WlzNameProperty *)core)->name);
+        break;
+      case WLZ_PROPERTY_GREY:
+      {
+        const WlzGreyProperty *p = (const WlzGreyProperty *)core;
+        if((errNum = WlzFileCheckString(p->name)) == WLZ_ERR_NONE)
+        {
+          switch(p->value.type)
+          {
+            case WLZ_GREY_INT: case WLZ_GREY_SHORT: case WLZ_GREY_UBYTE:
+            case WLZ_GREY_FLOAT: case WLZ_GREY_DOUBLE: case WLZ_GREY_RGBA:
+              break;
+            default:
+              errNum = WLZ_ERR_GREY_TYPE;
+              break;
+          }
+        }
+        break;
+      }
+      default:
+        /* The reader would skip it: the property would be lost. */
+        errNum = WLZ_ERR_PROPERTY_TYPE;
+        break;
+    }
+  }
+  return errNum;
+}
+
 WlzErrorNum WlzWritePropertyList(FILE *fp, WlzPropertyList *plist)
 {
   if(fp == NULL)
@@ -479,6 +551,11 @@ WlzErrorNum WlzWritePropertyList(FILE *fp, WlzPropertyList *plist)
   if(count <= 0)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+  }
+  WlzErrorNum checkErr = WlzFileCheckPropertyList(plist);
+  if(checkErr != WLZ_ERR_NONE)
+  {
+    return checkErr;
   }
   if(!WlzFilePutByte(2, fp) || !WlzWriteInt(count, fp))
   {
@@ -500,9 +577,7 @@ WlzErrorNum WlzWritePropertyList(FILE *fp, WlzPropertyList *plist)
         case WLZ_PROPERTY_SIMPLE:
         {
           const WlzSimpleProperty *p = (const WlzSimpleProperty *)core;
-          /* A property without data cannot be read back: refuse it. */
-          ok = p->size > 0 && p->data != NULL &&
-               WlzFilePutByte(core->type, fp) && WlzWriteInt(p->size, fp) &&
+          ok = WlzFilePutByte(core->type, fp) && WlzWriteInt(p->size, fp) &&
                WlzFilePutBytes(p->data, (size_t)p->size, fp);
           break;
         }

@@ -534,23 +534,20 @@ static WlzErrorNum WlzFileWalkValues(WlzObject *obj, WlzGreyTableKind kind,
   return errNum;
 }
 
-WlzErrorNum WlzWriteGreyValues(FILE *fp, WlzObject *obj)
+WlzErrorNum WlzFilePlanGreyValues(WlzObject *obj, WlzFileGreyPlan *plan)
 {
-  if(fp == NULL)
-  {
-    return WLZ_ERR_PARAM_NULL;
-  }
+  memset(plan, 0, sizeof(*plan));
   if(obj == NULL)
   {
     return WLZ_ERR_OBJECT_NULL;
   }
   if(obj->values.core == NULL)
   {
-    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+    plan->none = 1;
+    return WLZ_ERR_NONE;
   }
-  WlzGreyType gType;
-  WlzGreyTableKind kind;
-  WlzErrorNum errNum = WlzValueTableType(obj->values, &gType, &kind);
+  WlzErrorNum errNum = WlzValueTableType(obj->values, &plan->gType,
+                                         &plan->kind);
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
@@ -564,45 +561,80 @@ WlzErrorNum WlzWriteGreyValues(FILE *fp, WlzObject *obj)
   {
     return WLZ_ERR_DOMAIN_TYPE;
   }
-  /* A first pass checks that the table covers the domain and gives the
-   * range that chooses the packing; an empty domain has the range 0..0. */
+  /* The type byte must be one the reader makes a table of, of the kind
+   * it gives the domain. */
+  WlzGreyType gType = plan->gType;
+  (void)WlzGreyTableTypeMake((obj->domain.core->type == WLZ_INTERVALDOMAIN_INTVL)
+                                 ? WLZ_GREY_TAB_RAGR
+                                 : WLZ_GREY_TAB_RECT,
+                             gType, &errNum);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return WLZ_ERR_GREY_TYPE;
+  }
+  /* One pass checks that the table covers the domain and gives the range
+   * that chooses the packing; an empty domain has the range 0..0. */
   int64_t min = 0, max = 0;
-  errNum = WlzFileWalkValues(obj, kind, gType, NULL, (WlzFileEnc)0, &min, &max);
+  errNum = WlzFileWalkValues(obj, plan->kind, gType, NULL, (WlzFileEnc)0, &min,
+                             &max);
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
   }
-  int packing;
   switch(gType)
   {
     case WLZ_GREY_INT:
-      packing = (min >= 0 && max <= 255)          ? 3
-                : (min >= -32768 && max <= 32767) ? 2
-                                                  : 1;
+      plan->packing = (min >= 0 && max <= 255)          ? 3
+                      : (min >= -32768 && max <= 32767) ? 2
+                                                        : 1;
       break;
     case WLZ_GREY_SHORT:
-      packing = (min >= 0 && max <= 255) ? 3 : 2;
+      plan->packing = (min >= 0 && max <= 255) ? 3 : 2;
       break;
     default:
-      packing = (int)gType;
+      plan->packing = (int)gType;
       break;
   }
-  WlzPixelV bg = WlzValueTableBackground(obj->values, kind);
-  if(bg.type != gType)
+  plan->bg = WlzValueTableBackground(obj->values, plan->kind);
+  if(plan->bg.type != gType)
   {
-    WlzPixelV src = bg;
-    if(WlzValueConvertPixel(&bg, src, gType) != WLZ_ERR_NONE)
+    WlzPixelV src = plan->bg;
+    if(WlzValueConvertPixel(&plan->bg, src, gType) != WLZ_ERR_NONE)
     {
       return WLZ_ERR_GREY_TYPE;
     }
   }
-  if(!WlzFilePutByte(gType, fp) || !WlzFilePutByte(packing, fp) ||
-     !WlzFileWriteBackground(fp, bg))
+  return WLZ_ERR_NONE;
+}
+
+WlzErrorNum WlzFileWriteGreyPlan(FILE *fp, WlzObject *obj,
+                                 const WlzFileGreyPlan *plan)
+{
+  if(plan->none)
+  {
+    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+  }
+  if(!WlzFilePutByte(plan->gType, fp) || !WlzFilePutByte(plan->packing, fp) ||
+     !WlzFileWriteBackground(fp, plan->bg))
   {
     return WLZ_ERR_WRITE_INCOMPLETE;
   }
-  return WlzFileWalkValues(obj, kind, gType, fp, WlzFilePackingEnc(gType, packing),
-                           &min, &max);
+  int64_t min = 0, max = 0;
+  return WlzFileWalkValues(obj, plan->kind, plan->gType, fp,
+                           WlzFilePackingEnc(plan->gType, plan->packing), &min,
+                           &max);
+}
+
+WlzErrorNum WlzWriteGreyValues(FILE *fp, WlzObject *obj)
+{
+  if(fp == NULL)
+  {
+    return WLZ_ERR_PARAM_NULL;
+  }
+  WlzFileGreyPlan plan;
+  WlzErrorNum errNum = WlzFilePlanGreyValues(obj, &plan);
+  return (errNum == WLZ_ERR_NONE) ? WlzFileWriteGreyPlan(fp, obj, &plan)
+                                  : errNum;
 }
 
 WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj)
@@ -693,13 +725,14 @@ WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj)
   return errNum;
 }
 
-WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj)
+WlzErrorNum WlzFilePlanVoxelValues(WlzObject *obj, WlzFileGreyPlan **plans)
 {
   WlzVoxelValues *vox = obj->values.vox;
   WlzPlaneDomain *pdom = obj->domain.p;
+  *plans = NULL;
   if(vox == NULL)
   {
-    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+    return WLZ_ERR_NONE;
   }
   if(pdom == NULL)
   {
@@ -709,35 +742,89 @@ WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj)
   {
     return WLZ_ERR_PLANEDOMAIN_TYPE;
   }
-  if(!WlzFilePutByte(vox->type, fp) ||
-     !WlzWriteInt(vox->background.value.inv, fp))
-  {
-    return WLZ_ERR_WRITE_INCOMPLETE;
-  }
   if(vox->type != WLZ_VOXELVALUETABLE_GREY)
   {
     return WLZ_ERR_VALUES_TYPE;
   }
   /* Every plane of the domain is looked up in the voxel table. */
-  if(vox->firstPlane > pdom->firstPlane || vox->lastPlane < pdom->lastPlane ||
-     vox->planeValues == NULL || pdom->domains == NULL)
+  int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
+  if(nPlanes < 1 || vox->firstPlane > pdom->firstPlane ||
+     vox->lastPlane < pdom->lastPlane || vox->planeValues == NULL ||
+     pdom->domains == NULL)
   {
     return WLZ_ERR_PLANE_DATA;
   }
+  WlzFileGreyPlan *plan = (WlzFileGreyPlan *)WlzCheckedMalloc(
+      nPlanes, sizeof(WlzFileGreyPlan), 0);
+  if(plan == NULL)
+  {
+    return WLZ_ERR_MEM_ALLOC;
+  }
   WlzErrorNum errNum = WLZ_ERR_NONE;
-  for(int p = pdom->firstPlane; p <= pdom->lastPlane && errNum == WLZ_ERR_NONE;
-      ++p)
+  for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
   {
     WlzObject obj2;
     memset(&obj2, 0, sizeof(obj2));
     obj2.type = WLZ_2D_DOMAINOBJ;
-    obj2.domain = pdom->domains[p - pdom->firstPlane];
-    obj2.values = vox->planeValues[p - vox->firstPlane];
-    errNum = WlzWriteGreyValues(fp, &obj2);
-    if(p == pdom->lastPlane)
+    obj2.domain = pdom->domains[p];
+    obj2.values = vox->planeValues[p + pdom->firstPlane - vox->firstPlane];
+    errNum = WlzFilePlanGreyValues(&obj2, plan + p);
+    /* A plane whose domain has no intervals reads back as no domain, so
+     * its values would have none to lie over. */
+    if(errNum == WLZ_ERR_NONE && !plan[p].none &&
+       obj2.domain.i->type == WLZ_INTERVALDOMAIN_INTVL &&
+       WlzFileIntervalCount(obj2.domain.i) == 0)
     {
-      break; /* the loop variable would overflow at INT_MAX */
+      errNum = WLZ_ERR_DOMAIN_NULL;
     }
   }
+  if(errNum != WLZ_ERR_NONE)
+  {
+    AlcMemFree(plan);
+    plan = NULL;
+  }
+  *plans = plan;
+  return errNum;
+}
+
+WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj,
+                                    const WlzFileGreyPlan *plans)
+{
+  WlzFileGreyPlan *own = NULL;
+  if(plans == NULL)
+  {
+    WlzErrorNum errNum = WlzFilePlanVoxelValues(obj, &own);
+    if(errNum != WLZ_ERR_NONE)
+    {
+      return errNum;
+    }
+    plans = own;
+  }
+  WlzVoxelValues *vox = obj->values.vox;
+  WlzPlaneDomain *pdom = obj->domain.p;
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  if(vox == NULL)
+  {
+    errNum = WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+  }
+  else if(!WlzFilePutByte(vox->type, fp) ||
+          !WlzWriteInt(vox->background.value.inv, fp))
+  {
+    errNum = WLZ_ERR_WRITE_INCOMPLETE;
+  }
+  else
+  {
+    int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
+    for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
+    {
+      WlzObject obj2;
+      memset(&obj2, 0, sizeof(obj2));
+      obj2.type = WLZ_2D_DOMAINOBJ;
+      obj2.domain = pdom->domains[p];
+      obj2.values = vox->planeValues[p + pdom->firstPlane - vox->firstPlane];
+      errNum = WlzFileWriteGreyPlan(fp, &obj2, plans + p);
+    }
+  }
+  AlcMemFree(own);
   return errNum;
 }

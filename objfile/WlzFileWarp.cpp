@@ -56,6 +56,13 @@ WlzErrorNum WlzFileWriteDVertex2F32V(FILE *fp, const WlzDVertex2 *src,
   return errNum;
 }
 
+/* 1 when a warp or mesh of these counts can be made: one without nodes or
+ * elements cannot. */
+static int WlzFileMeshCountsMade(int nNodes, int nElements)
+{
+  return nNodes != 0 && nElements != 0;
+}
+
 /* The counts of a warp or mesh record: negative ones and ones whose
  * records cannot be in what is left of the stream are refused before
  * anything is allocated, and a record without nodes or elements cannot be
@@ -72,7 +79,7 @@ static WlzErrorNum WlzFileCheckMeshCounts(const WlzFileReadCtx *ctx,
     return WLZ_ERR_READ_INCOMPLETE;
   }
   WlzErrorNum errNum = WlzFileCheckCount(ctx, total, 1);
-  if(errNum == WLZ_ERR_NONE && (nNodes == 0 || nElements == 0))
+  if(errNum == WLZ_ERR_NONE && !WlzFileMeshCountsMade(nNodes, nElements))
   {
     errNum = WLZ_ERR_MEM_ALLOC;
   }
@@ -84,6 +91,33 @@ static int WlzFileNodesWithin(const int *nodes, int nNodes)
 {
   return nodes[0] >= 0 && nodes[0] < nNodes && nodes[1] >= 0 &&
          nodes[1] < nNodes && nodes[2] >= 0 && nodes[2] < nNodes;
+}
+
+/* The fields of a warp or mesh record that its reader would refuse: counts
+ * it cannot make, arrays missing behind counts, and elements naming a node
+ * that is not there.  The elements' node numbers lie elmStride bytes
+ * apart. */
+static WlzErrorNum WlzFileCheckMesh(int nNodes, int nElements,
+                                    const void *nodes, const void *nodes2,
+                                    const int *elmNodes, size_t elmStride)
+{
+  if(nNodes < 0 || nElements < 0 || !WlzFileMeshCountsMade(nNodes, nElements))
+  {
+    return WLZ_ERR_TRANSFORM_DATA;
+  }
+  if(nodes == NULL || nodes2 == NULL || elmNodes == NULL)
+  {
+    return WLZ_ERR_TRANSFORM_DATA;
+  }
+  const unsigned char *e = (const unsigned char *)(const void *)elmNodes;
+  for(int i = 0; i < nElements; ++i, e += elmStride)
+  {
+    if(!WlzFileNodesWithin((const int *)(const void *)e, nNodes))
+    {
+      return WLZ_ERR_TRANSFORM_DATA;
+    }
+  }
+  return WLZ_ERR_NONE;
 }
 
 WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
@@ -172,6 +206,23 @@ WlzWarpTrans *WlzReadWarpTrans(FILE *fp, WlzErrorNum *dstErr)
   return WlzFileReadWarpTrans(&ctx, dstErr);
 }
 
+WlzErrorNum WlzFileCheckWarpTrans(const WlzWarpTrans *warp)
+{
+  if(warp == NULL)
+  {
+    return WLZ_ERR_NONE; /* the byte 0 */
+  }
+  /* The type is the record's marker, which the reader insists on. */
+  if(warp->type != WLZ_WARP_TRANS)
+  {
+    return WLZ_ERR_OBJECT_TYPE;
+  }
+  return WlzFileCheckMesh(warp->nNodes, warp->nElements, warp->nodes,
+                          warp->displacements,
+                          (warp->elements) ? warp->elements[0].nodes : NULL,
+                          sizeof(WlzWarpElement));
+}
+
 WlzErrorNum WlzWriteWarpTrans(FILE *fp, WlzWarpTrans *warp)
 {
   if(fp == NULL)
@@ -182,12 +233,10 @@ WlzErrorNum WlzWriteWarpTrans(FILE *fp, WlzWarpTrans *warp)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
-  if(warp->nNodes < 0 || warp->nElements < 0 ||
-     (warp->nNodes > 0 && (warp->nodes == NULL ||
-                           warp->displacements == NULL)) ||
-     (warp->nElements > 0 && warp->elements == NULL))
+  WlzErrorNum errNum = WlzFileCheckWarpTrans(warp);
+  if(errNum != WLZ_ERR_NONE)
   {
-    return WLZ_ERR_TRANSFORM_DATA;
+    return errNum;
   }
   if(!WlzFilePutByte(warp->type, fp))
   {
@@ -198,8 +247,7 @@ WlzErrorNum WlzWriteWarpTrans(FILE *fp, WlzWarpTrans *warp)
   {
     return WLZ_ERR_WRITE_INCOMPLETE;
   }
-  WlzErrorNum errNum = WlzFileWriteDVertex2F32V(fp, warp->nodes,
-                                                (size_t)warp->nNodes);
+  errNum = WlzFileWriteDVertex2F32V(fp, warp->nodes, (size_t)warp->nNodes);
   if(errNum == WLZ_ERR_NONE)
   {
     errNum = WlzFileWriteDVertex2F32V(fp, warp->displacements,
@@ -290,6 +338,20 @@ WlzFMatchObj *WlzReadFMatchObj(FILE *fp, WlzErrorNum *dstErr)
   return WlzFileReadFMatchObj(&ctx, dstErr);
 }
 
+WlzErrorNum WlzFileCheckFMatchObj(const WlzFMatchObj *match)
+{
+  if(match == NULL)
+  {
+    return WLZ_ERR_OBJECT_NULL;
+  }
+  /* The reader makes no record of no points. */
+  if(match->nPoints <= 0 || match->points == NULL)
+  {
+    return WLZ_ERR_OBJECT_DATA;
+  }
+  return WLZ_ERR_NONE;
+}
+
 WlzErrorNum WlzWriteFMatchObj(FILE *fp, WlzFMatchObj *match)
 {
   if(fp == NULL)
@@ -300,9 +362,10 @@ WlzErrorNum WlzWriteFMatchObj(FILE *fp, WlzFMatchObj *match)
   {
     return WLZ_ERR_OBJECT_NULL;
   }
-  if(match->nPoints > 0 && match->points == NULL)
+  WlzErrorNum errNum = WlzFileCheckFMatchObj(match);
+  if(errNum != WLZ_ERR_NONE)
   {
-    return WLZ_ERR_OBJECT_DATA;
+    return errNum;
   }
   if(!WlzWriteInt(match->nPoints, fp))
   {
@@ -400,14 +463,18 @@ Wlz3DWarpTrans *WlzFileRead3DWarpTrans(WlzFileReadCtx *ctx, int *inStep,
   return warp;
 }
 
-WlzErrorNum WlzFileWrite3DWarpTrans(FILE *fp, Wlz3DWarpTrans *warp)
+WlzErrorNum WlzFileCheck3DWarpTrans(const Wlz3DWarpTrans *warp)
 {
-  /* Everything is looked at before anything is written: a warp without its
-   * plane domain or with an empty match slot has no record a reader could
-   * read back. */
+  /* A warp without its plane domain or with an empty match slot has no
+   * record a reader could read back. */
   if(warp->planeDomain == NULL)
   {
     return WLZ_ERR_DOMAIN_NULL;
+  }
+  WlzErrorNum errNum = WlzFileCheckPlaneDomain(warp->planeDomain);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
   }
   int64_t nPlanes = WlzCheckedSpan(warp->planeDomain->firstPlane,
                                    warp->planeDomain->lastPlane);
@@ -415,13 +482,24 @@ WlzErrorNum WlzFileWrite3DWarpTrans(FILE *fp, Wlz3DWarpTrans *warp)
   {
     return WLZ_ERR_OBJECT_NULL;
   }
-  for(int64_t p = 0; p < nPlanes; ++p)
+  for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
   {
-    if(warp->planeMatches[p] == NULL)
-    {
-      return WLZ_ERR_OBJECT_NULL;
-    }
+    errNum = WlzFileCheckFMatchObj(warp->planeMatches[p]);
   }
+  return (errNum == WLZ_ERR_NONE) ? WlzFileCheckPropertyList(warp->plist)
+                                  : errNum;
+}
+
+WlzErrorNum WlzFileWrite3DWarpTrans(FILE *fp, Wlz3DWarpTrans *warp)
+{
+  /* Everything is looked at before anything is written. */
+  WlzErrorNum errNum = WlzFileCheck3DWarpTrans(warp);
+  if(errNum != WLZ_ERR_NONE)
+  {
+    return errNum;
+  }
+  int64_t nPlanes = WlzCheckedSpan(warp->planeDomain->firstPlane,
+                                   warp->planeDomain->lastPlane);
   if(!WlzWriteInt(warp->param1, fp))
   {
     return WLZ_ERR_WRITE_EOF;
@@ -430,7 +508,7 @@ WlzErrorNum WlzFileWrite3DWarpTrans(FILE *fp, Wlz3DWarpTrans *warp)
   {
     return WLZ_ERR_WRITE_INCOMPLETE;
   }
-  WlzErrorNum errNum = WlzWritePlaneDomain(fp, warp->planeDomain);
+  errNum = WlzFileWritePlaneBody(fp, warp->planeDomain);
   for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
   {
     errNum = WlzWriteFMatchObj(fp, warp->planeMatches[p]);
@@ -538,6 +616,18 @@ WlzMeshTransform *WlzReadMeshTransform(FILE *fp, WlzErrorNum *dstErr)
   return WlzFileReadMeshTransform(&ctx, dstErr);
 }
 
+WlzErrorNum WlzFileCheckMeshTransform(const WlzMeshTransform *mesh)
+{
+  if(mesh == NULL)
+  {
+    return WLZ_ERR_DOMAIN_NULL;
+  }
+  return WlzFileCheckMesh(mesh->nNodes, mesh->nElements, mesh->nodes,
+                          mesh->nodes,
+                          (mesh->elements) ? mesh->elements[0].nodes : NULL,
+                          sizeof(WlzMeshElement));
+}
+
 WlzErrorNum WlzWriteMeshTransform(FILE *fp, WlzMeshTransform *mesh)
 {
   if(fp == NULL)
@@ -548,11 +638,10 @@ WlzErrorNum WlzWriteMeshTransform(FILE *fp, WlzMeshTransform *mesh)
   {
     return WLZ_ERR_DOMAIN_NULL;
   }
-  if(mesh->nNodes < 0 || mesh->nElements < 0 ||
-     (mesh->nNodes > 0 && mesh->nodes == NULL) ||
-     (mesh->nElements > 0 && mesh->elements == NULL))
+  WlzErrorNum errNum = WlzFileCheckMeshTransform(mesh);
+  if(errNum != WLZ_ERR_NONE)
   {
-    return WLZ_ERR_TRANSFORM_DATA;
+    return errNum;
   }
   if(!WlzWriteInt(mesh->nElements, fp) || !WlzWriteInt(mesh->nNodes, fp))
   {
@@ -561,7 +650,6 @@ WlzErrorNum WlzWriteMeshTransform(FILE *fp, WlzMeshTransform *mesh)
   /* Only what the reader reads: any block after the elements would be
    * taken for the record that follows (the next member of a compound
    * array). */
-  WlzErrorNum errNum = WLZ_ERR_NONE;
   float f[4 * WLZ_FILE_WARP_CHUNK];
   for(int i = 0; i < mesh->nNodes && errNum == WLZ_ERR_NONE;)
   {

@@ -179,7 +179,7 @@ TEST(FileIntervalDomain, WriteErrors)
   d->type = 7;
   WriteStream w;
   EXPECT_EQ(WlzWriteIntervalDomain(w.fp, d), WLZ_ERR_DOMAIN_TYPE);
-  EXPECT_EQ(w.data.size(), 17u) << "the header stays written";
+  EXPECT_TRUE(w.data.empty()) << "refused before the header";
   d->type = WLZ_INTERVALDOMAIN_INTVL;
   WlzFreeIntervalDomain(d);
 }
@@ -305,11 +305,11 @@ TEST(FilePlaneDomain, WriteErrors)
     EXPECT_EQ(WlzWritePlaneDomain(w.fp, p), WLZ_ERR_NONE);
     EXPECT_EQ(w.data.size(), 37u + 8 + 2) << "two empty polygon planes";
   }
-  // A type whose planes have no record: refused after the plane words.
+  // A type whose planes have no record: refused before anything is written.
   p->type = static_cast<WlzPlaneDomainType>(5);
   WriteStream w;
   EXPECT_EQ(WlzWritePlaneDomain(w.fp, p), WLZ_ERR_DOMAIN_TYPE);
-  EXPECT_EQ(w.data.size(), 37u + 8) << "the header and plane words stay written";
+  EXPECT_TRUE(w.data.empty());
   p->type = WLZ_PLANEDOMAIN_POLYGON;
   WlzFreePlaneDomain(p);
 }

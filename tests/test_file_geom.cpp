@@ -52,7 +52,7 @@ TEST(FileGeom, PolygonErrors)
   poly->type = static_cast<WlzPolygonType>(5);
   WriteStream w;
   EXPECT_EQ(WlzWritePolygon(w.fp, poly), WLZ_ERR_POLYGON_TYPE);
-  EXPECT_EQ(w.data, B().u8(5).i32(1).b) << "the type byte and the count stay written";
+  EXPECT_TRUE(w.data.empty()) << "refused before the type byte";
   poly->type = WLZ_POLYGON_INT;
   WlzFreePolygonDomain(poly);
 
@@ -196,7 +196,7 @@ TEST(FileGeom, Histograms)
   {
     WriteStream w;
     EXPECT_EQ(WlzWriteHistogramDomain(w.fp, h), WLZ_ERR_DOMAIN_TYPE);
-    EXPECT_EQ(w.data.size(), 21u) << "the header stays written";
+    EXPECT_TRUE(w.data.empty()) << "refused before the header";
   }
   WlzFreeHistogramDomain(h);
   // The older layouts: three unused words, the count, the bins.

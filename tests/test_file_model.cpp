@@ -182,16 +182,17 @@ TEST(FileModel, WriteErrors)
   dom.ctr = ctr;
   wlzt::Obj obj(wlzt::DomainObj(WLZ_CONTOUR, dom));
   WlzErrorNum err;
-  EXPECT_EQ(wlzt::WriteBytes(obj.get(), &err), (Bytes{15, 15}));
+  // Each refused before anything is written.
+  EXPECT_EQ(wlzt::WriteBytes(obj.get(), &err), Bytes{});
   EXPECT_EQ(err, WLZ_ERR_DOMAIN_NULL) << "a contour without a model";
   ctr->type = 16;
-  EXPECT_EQ(wlzt::WriteBytes(obj.get(), &err), Bytes{15});
+  EXPECT_EQ(wlzt::WriteBytes(obj.get(), &err), Bytes{});
   EXPECT_EQ(err, WLZ_ERR_DOMAIN_TYPE);
   ctr->type = WLZ_CONTOUR;
   WlzDomain none;
   none.core = nullptr;
   wlzt::Obj empty(wlzt::DomainObj(WLZ_CONTOUR, none));
-  EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{15});
+  EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{});
   EXPECT_EQ(err, WLZ_ERR_DOMAIN_NULL);
   // Every failed write after the type byte is reported.
   wlzt::Obj sq(wlzt::ContourObj(WLZ_GMMOD_2N, {{{0, 0, 1, 0}, {0, 1, 0, 1}}}));

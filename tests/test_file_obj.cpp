@@ -81,9 +81,9 @@ TEST(FileObj, WrittenBytesOfSmallObjects)
   wlzt::Obj empty(WlzObjNew(WLZ_EMPTY_OBJ, dom, vals, nullptr, nullptr, nullptr));
   EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{127});
   EXPECT_EQ(err, WLZ_ERR_NONE);
-  // No body for this type: its byte stays written.
+  // No body for this type: refused before its type byte.
   empty->type = WLZ_3D_POLYGON;
-  EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{14});
+  EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{});
   EXPECT_EQ(err, WLZ_ERR_OBJECT_TYPE);
   empty->type = WLZ_EMPTY_OBJ;
 
@@ -92,12 +92,15 @@ TEST(FileObj, WrittenBytesOfSmallObjects)
   EXPECT_EQ(wlzt::WriteBytes(aff.get(), &err), B().u8(63).raw(Affine2DRecord()).b)
       << "no property list after an affine transform";
 
-  // A transformed object without a transform is still written whole.
+  // A transformed object without a transform would read back as no object:
+  // it is refused, and nothing is written.
   dom.t = nullptr;
   vals.obj = WlzObjNew(WLZ_EMPTY_OBJ, dom, vals, nullptr, nullptr, nullptr);
   wlzt::Obj trans(WlzObjNew(WLZ_TRANS_OBJ, dom, vals, nullptr, nullptr, nullptr));
-  EXPECT_EQ(wlzt::WriteBytes(trans.get(), &err), (Bytes{3, 0, 127, 0}));
-  EXPECT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_EQ(wlzt::WriteBytes(trans.get(), &err), Bytes{});
+  EXPECT_EQ(err, WLZ_ERR_DOMAIN_NULL);
+  EXPECT_EQ(wlzt::ReadOwned(Bytes{3, 0, 127, 0}, &err), nullptr);
+  EXPECT_EQ(err, WLZ_ERR_EOO);
 }
 
 // The two complete example files reproduced byte for byte, from objects
@@ -215,14 +218,20 @@ TEST(FileObj, NestingIsLimited)
   EXPECT_EQ(wlzt::ReadBytes(nested(1000), &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
 
-  // The writer refuses what the reader would, and a cycle of objects too.
+  // The writer refuses what the reader would, before anything is written,
+  // and a cycle of objects too.
   WlzDomain dom;
   WlzValues vals;
   dom.t = WlzAffineTransformNew(WLZ_TRANSFORM_2D_AFFINE, nullptr);
   vals.obj = ok;
   WlzObject *deeper = WlzObjNew(WLZ_TRANS_OBJ, dom, vals, nullptr, nullptr, nullptr);
-  EXPECT_EQ(wlzt::WriteBytes(deeper, &err).size(), 130u * (WLZ_FILE_MAX_NESTING + 1));
+  EXPECT_EQ(wlzt::WriteBytes(deeper, &err), Bytes{});
   EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
+  WlzObject *inner = deeper->values.obj;
+  deeper->values.obj = deeper;
+  EXPECT_EQ(wlzt::WriteBytes(deeper, &err), Bytes{});
+  EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
+  deeper->values.obj = inner;
   WlzFreeObj(deeper);
 }
 

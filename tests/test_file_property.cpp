@@ -244,11 +244,11 @@ TEST(FilePropertyList, WriteErrors)
   simple.simple = WlzSimplePropertyNew(1, nullptr);
   simple.simple->size = 0;  // as if made without data: no reader could take it back
   WlzPropertyList *zero = ListOf({simple});
-  ListBytes(zero, &err);
-  EXPECT_EQ(err, WLZ_ERR_WRITE_INCOMPLETE);
+  EXPECT_EQ(ListBytes(zero, &err), Bytes{});
+  EXPECT_EQ(err, WLZ_ERR_PARAM_DATA);
   simple.simple->size = 1;
   simple.simple->type = 190;
-  ListBytes(zero, &err);
+  EXPECT_EQ(ListBytes(zero, &err), Bytes{});
   EXPECT_EQ(err, WLZ_ERR_PROPERTY_TYPE);
   simple.simple->type = WLZ_PROPERTY_SIMPLE;
   WlzPropertyListFree(zero);
@@ -258,7 +258,7 @@ TEST(FilePropertyList, WriteErrors)
   WlzPropertyList *g = ListOf({GreyProp("g", bad)});
   Bytes b = ListBytes(g, &err);
   EXPECT_EQ(err, WLZ_ERR_GREY_TYPE);
-  EXPECT_EQ(b.back(), 6) << "the type byte stays written";
+  EXPECT_TRUE(b.empty()) << "refused before anything is written";
   WlzPropertyListFree(g);
 }
 

@@ -377,23 +377,23 @@ TEST(FileVoxelValues, PlaneDomainsThatHoldNoIntervals)
   WlzPlaneDomain *keep = o->domain.p;
   keep->type = WLZ_PLANEDOMAIN_AFFINE;
   WriteStream w;
-  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o.get()), WLZ_ERR_PLANEDOMAIN_TYPE);
+  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o.get(), nullptr), WLZ_ERR_PLANEDOMAIN_TYPE);
   keep->type = WLZ_PLANEDOMAIN_DOMAIN;
   o->domain.p = nullptr;
-  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o.get()), WLZ_ERR_DOMAIN_NULL);
+  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o.get(), nullptr), WLZ_ERR_DOMAIN_NULL);
   EXPECT_TRUE(w.data.empty());
   o->domain.p = keep;
 
   // A voxel table that does not span the plane domain is refused too.
   o->values.vox->lastPlane = -1;
   o->values.vox->firstPlane = -1;
-  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o.get()), WLZ_ERR_PLANE_DATA);
+  EXPECT_EQ(WlzFileWriteVoxelValues(w.fp, o.get(), nullptr), WLZ_ERR_PLANE_DATA);
   o->values.vox->lastPlane = 0;
   o->values.vox->firstPlane = 0;
   o->values.vox->type = 2;
   WriteStream v;
-  EXPECT_EQ(WlzFileWriteVoxelValues(v.fp, o.get()), WLZ_ERR_VALUES_TYPE);
-  EXPECT_EQ(v.data.size(), 5u);
+  EXPECT_EQ(WlzFileWriteVoxelValues(v.fp, o.get(), nullptr), WLZ_ERR_VALUES_TYPE);
+  EXPECT_TRUE(v.data.empty());
   o->values.vox->type = WLZ_VOXELVALUETABLE_GREY;
 }
 

@@ -106,11 +106,13 @@ TEST(FileWarp, MatchPoints)
   wlzt::Obj r = ReadOwned(b, &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
   EXPECT_EQ(wlzt::DiffObj(obj.get(), r.get()), "");
-  // No points: the count alone, which cannot be read back.
+  // No points: the count alone cannot be read back, so it is not written.
   m->nPoints = 0;
   b = wlzt::WriteBytes(obj.get(), &err);
-  EXPECT_EQ(b, B().u8(65).i32(0).b);
-  EXPECT_EQ(ReadOwned(b, &err), nullptr);
+  EXPECT_EQ(b, Bytes{});
+  EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
+  m->nPoints = 1;
+  EXPECT_EQ(ReadOwned(B().u8(65).i32(0).b, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);
   EXPECT_EQ(ReadOwned(B().u8(65).i32(-3).b, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE);
@@ -158,12 +160,12 @@ TEST(FileWarp, Warp3DLayout)
   EXPECT_EQ(ReadOwned(bad, &err), nullptr);
   EXPECT_EQ(err, WLZ_ERR_PARAM_DATA);
 
-  // An empty match slot is refused before anything after the type byte.
+  // An empty match slot is refused before anything is written.
   WlzFMatchObj *keep = w->planeMatches[1];
   w->planeMatches[1] = nullptr;
   WriteStream ws;
   EXPECT_EQ(WlzWriteObj(ws.fp, obj.get()), WLZ_ERR_OBJECT_NULL);
-  EXPECT_EQ(ws.data, Bytes{4});
+  EXPECT_EQ(ws.data, Bytes{});
   w->planeMatches[1] = keep;
 }
 
@@ -204,11 +206,11 @@ TEST(FileWarp, MeshTransforms)
     EXPECT_EQ(ReadOwned(c.b, &err), nullptr) << c.what;
     EXPECT_EQ(err, c.err) << c.what;
   }
-  // No mesh transform: nothing after the type byte.
+  // No mesh transform: nothing at all.
   WlzDomain none;
   none.core = nullptr;
   wlzt::Obj empty(wlzt::DomainObj(WLZ_MESH_TRANS, none));
-  EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{128});
+  EXPECT_EQ(wlzt::WriteBytes(empty.get(), &err), Bytes{});
   EXPECT_EQ(err, WLZ_ERR_DOMAIN_NULL);
 }
 
