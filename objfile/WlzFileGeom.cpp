@@ -44,6 +44,23 @@ static int WlzFilePolygonEnc(int type, WlzFileEnc *enc, WlzGreyType *gType)
   }
 }
 
+/* The polygon's fault that the polygon record cannot carry: an unknown
+ * type, a negative count, or vertices missing. */
+static WlzErrorNum WlzFilePolygonFault(const WlzPolygonDomain *poly)
+{
+  WlzFileEnc enc = WLZ_FILE_ENC_I32;
+  WlzGreyType gType = WLZ_GREY_INT;
+  if(!WlzFilePolygonEnc(poly->type, &enc, &gType))
+  {
+    return WLZ_ERR_POLYGON_TYPE;
+  }
+  if(poly->nVertices < 0 || (poly->nVertices > 0 && poly->vertices.v == NULL))
+  {
+    return WLZ_ERR_DOMAIN_DATA;
+  }
+  return WLZ_ERR_NONE;
+}
+
 WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
 {
   FILE *fp = ctx->fp;
@@ -107,102 +124,142 @@ WlzErrorNum WlzWritePolygon(FILE *fp, WlzPolygonDomain *poly)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
-  WlzFileEnc enc = WLZ_FILE_ENC_I32;
-  WlzGreyType gType = WLZ_GREY_INT;
-  int known = WlzFilePolygonEnc(poly->type, &enc, &gType);
-  if(known && (poly->nVertices < 0 ||
-               (poly->nVertices > 0 && poly->vertices.v == NULL)))
+  /* A polygon of an unknown type still has its type and count written. */
+  WlzErrorNum fault = WlzFilePolygonFault(poly);
+  if(fault == WLZ_ERR_DOMAIN_DATA)
   {
-    return WLZ_ERR_DOMAIN_DATA;
+    return fault;
   }
   if(!WlzFilePutByte(poly->type, fp) || !WlzWriteInt(poly->nVertices, fp))
   {
     return WLZ_ERR_WRITE_INCOMPLETE;
   }
-  if(!known)
+  if(fault != WLZ_ERR_NONE)
   {
-    return WLZ_ERR_POLYGON_TYPE;
+    return fault;
   }
+  WlzFileEnc enc = WLZ_FILE_ENC_I32;
+  WlzGreyType gType = WLZ_GREY_INT;
+  (void)WlzFilePolygonEnc(poly->type, &enc, &gType);
   return WlzFileWriteValues(fp, poly->vertices.v, gType, enc,
                             (size_t)poly->nVertices * 2);
 }
 
-/* One level of a boundary list: the heads of its siblings in a loop, then
- * the rest of each, last first.  Only `down` recurses, and level, the
- * nesting of the record, is held to the object reader's limit, so neither a
- * long list nor a deep one can exhaust the stack.  While the level is read
- * each node's `link` points back at its elder sibling; it is NULL again
- * when the level is done. */
-static WlzBoundList *WlzFileReadBoundLevel(WlzFileReadCtx *ctx, int level,
-                                           WlzErrorNum *dstErr)
+/* A node of a boundary list whose record is under way: inDown is 0 while
+ * its `next` list is read or written, 1 while its `down` list is. */
+typedef struct _WlzFileBoundFrame
+{
+  WlzBoundList *node;
+  int inDown;
+} WlzFileBoundFrame;
+
+/* The nodes under way, innermost last.  The walks over a list keep them
+ * here rather than on the call stack, and the block grows as needed, so a
+ * list may be as long and as deep as memory allows. */
+typedef struct _WlzFileBoundStack
+{
+  WlzFileBoundFrame *frames;
+  int64_t n;
+  int64_t max;
+} WlzFileBoundStack;
+
+/* Pushes node with inDown 0; 0 when memory ran out. */
+static int WlzFileBoundPush(WlzFileBoundStack *stack, WlzBoundList *node)
+{
+  if(stack->n == stack->max)
+  {
+    int64_t max = (stack->max > 0) ? 2 * stack->max : 64;
+    WlzFileBoundFrame *frames = (WlzFileBoundFrame *)WlzCheckedMalloc(
+        max, sizeof(WlzFileBoundFrame), 0);
+    if(frames == NULL)
+    {
+      return 0;
+    }
+    if(stack->n > 0)
+    {
+      memcpy(frames, stack->frames,
+             (size_t)stack->n * sizeof(WlzFileBoundFrame));
+    }
+    AlcMemFree(stack->frames);
+    stack->frames = frames;
+    stack->max = max;
+  }
+  stack->frames[stack->n].node = node;
+  stack->frames[stack->n].inDown = 0;
+  ++stack->n;
+  return 1;
+}
+
+/* One record per node in the order of the file: the marker and type of a
+ * node, its `next` list, its `down` list, then its overlap and polygon.
+ * Each node is hung on the tree as soon as it is made, so that a failure
+ * anywhere releases everything read with the first node.  The list has no
+ * depth of its own in the object nesting: its size is bounded only by the
+ * bytes of the file. */
+WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
 {
   FILE *fp = ctx->fp;
-  WlzErrorNum errNum = WLZ_ERR_NONE;
-  WlzBoundList *first = NULL, *last = NULL;
-  for(;;)
+  WlzErrorNum errNum = (fp == NULL) ? WLZ_ERR_PARAM_NULL : WLZ_ERR_NONE;
+  WlzBoundList *first = NULL;
+  WlzFileBoundStack stack = {NULL, 0, 0};
+  while(errNum == WLZ_ERR_NONE)
   {
     int marker = fgetc(fp);
     if(marker == EOF)
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
-      break;
     }
-    if(marker == 0)
+    else if(marker == 1)
     {
-      break;
+      int type = fgetc(fp);
+      WlzBoundList *node = NULL;
+      if(type == EOF)
+      {
+        errNum = WLZ_ERR_READ_INCOMPLETE;
+      }
+      else if(type != WLZ_BOUNDLIST_PIECE && type != WLZ_BOUNDLIST_HOLE)
+      {
+        errNum = WLZ_ERR_PARAM_DATA;
+      }
+      else if((node = WlzBoundListNew((WlzBoundListType)type, 0, NULL,
+                                      &errNum)) != NULL)
+      {
+        if(stack.n == 0)
+        {
+          first = node;
+        }
+        else
+        {
+          WlzFileBoundFrame *top = &stack.frames[stack.n - 1];
+          if(top->inDown)
+          {
+            top->node->down = WlzAssignBoundList(node, NULL);
+          }
+          else
+          {
+            top->node->next = WlzAssignBoundList(node, NULL);
+          }
+        }
+        if(!WlzFileBoundPush(&stack, node))
+        {
+          errNum = WLZ_ERR_MEM_ALLOC;
+        }
+      }
     }
-    if(marker != 1 || level > WLZ_FILE_MAX_NESTING)
+    else if(marker != 0)
     {
       errNum = WLZ_ERR_DOMAIN_DATA;
-      break;
-    }
-    int type = fgetc(fp);
-    WlzBoundList *node = NULL;
-    if(type == EOF)
-    {
-      errNum = WLZ_ERR_READ_INCOMPLETE;
-    }
-    else if(type != WLZ_BOUNDLIST_PIECE && type != WLZ_BOUNDLIST_HOLE)
-    {
-      errNum = WLZ_ERR_PARAM_DATA;
     }
     else
     {
-      node = WlzBoundListNew((WlzBoundListType)type, 0, NULL, &errNum);
-    }
-    if(node == NULL)
-    {
-      break;
-    }
-    if(last)
-    {
-      last->next = WlzAssignBoundList(node, NULL);
-      node->link = last;
-    }
-    else
-    {
-      first = node;
-    }
-    last = node;
-  }
-  for(WlzBoundList *node = last; node != NULL;)
-  {
-    WlzBoundList *elder = node->link;
-    node->link = NULL;
-    if(errNum == WLZ_ERR_NONE)
-    {
-      WlzErrorNum partErr = WLZ_ERR_NONE;
-      WlzBoundList *down = WlzFileReadBoundLevel(ctx, level + 1, &partErr);
-      if(down)
+      /* The byte 0 ends the innermost list under way.  That finishes every
+       * node whose down list it completes, innermost first; the first node
+       * whose next list it completes has its down list still to come. */
+      while(errNum == WLZ_ERR_NONE && stack.n > 0 &&
+            stack.frames[stack.n - 1].inDown)
       {
-        node->down = WlzAssignBoundList(down, NULL);
-      }
-      else if(partErr != WLZ_ERR_EOO)
-      {
-        errNum = partErr;
-      }
-      if(errNum == WLZ_ERR_NONE)
-      {
+        WlzBoundList *node = stack.frames[--stack.n].node;
+        WlzErrorNum partErr = WLZ_ERR_NONE;
         /* Kept as read, negative values included. */
         node->overlap = WlzReadInt(fp);
         WlzPolygonDomain *poly = WlzFileReadPolygon(ctx, &partErr);
@@ -215,9 +272,14 @@ static WlzBoundList *WlzFileReadBoundLevel(WlzFileReadCtx *ctx, int level,
           errNum = partErr;
         }
       }
+      if(stack.n == 0)
+      {
+        break;
+      }
+      stack.frames[stack.n - 1].inDown = 1;
     }
-    node = elder;
   }
+  AlcMemFree(stack.frames);
   if(errNum == WLZ_ERR_NONE && first == NULL)
   {
     errNum = WLZ_ERR_EOO;
@@ -227,23 +289,11 @@ static WlzBoundList *WlzFileReadBoundLevel(WlzFileReadCtx *ctx, int level,
     (void)WlzFreeBoundList(first);
     first = NULL;
   }
-  *dstErr = errNum;
-  return first;
-}
-
-WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
-{
-  WlzErrorNum errNum = WLZ_ERR_PARAM_NULL;
-  WlzBoundList *list = NULL;
-  if(ctx->fp)
-  {
-    list = WlzFileReadBoundLevel(ctx, ctx->depth, &errNum);
-  }
   if(dstErr)
   {
     *dstErr = errNum;
   }
-  return list;
+  return first;
 }
 
 WlzBoundList *WlzReadBoundList(FILE *fp, WlzErrorNum *dstErr)
@@ -253,79 +303,93 @@ WlzBoundList *WlzReadBoundList(FILE *fp, WlzErrorNum *dstErr)
   return WlzFileReadBoundList(&ctx, dstErr);
 }
 
-/* Siblings held on the stack before a list is long enough to need a
- * block of its own. */
-#define WLZ_FILE_BOUND_SIBLINGS 64
-
-/* The writer's twin of WlzFileReadBoundLevel: the siblings' heads, the 0
- * that ends the level, then the rest of each sibling, last first.  The list
- * runs only forward, so the siblings are gathered first. */
-static WlzErrorNum WlzFileWriteBoundLevel(FILE *fp, WlzBoundList *list,
-                                          int level)
+WlzErrorNum WlzFileCheckBoundList(WlzBoundList *list)
 {
-  if(list == NULL)
-  {
-    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
-  }
-  if(level > WLZ_FILE_MAX_NESTING)
-  {
-    /* A list the reader would refuse. */
-    return WLZ_ERR_DOMAIN_DATA;
-  }
-  int64_t n = 0;
-  for(WlzBoundList *node = list; node != NULL; node = node->next)
-  {
-    ++n;
-  }
-  WlzBoundList *few[WLZ_FILE_BOUND_SIBLINGS];
-  WlzBoundList **nodes = few;
-  if(n > WLZ_FILE_BOUND_SIBLINGS &&
-     (nodes = (WlzBoundList **)WlzCheckedMalloc(n, sizeof(WlzBoundList *),
-                                                0)) == NULL)
-  {
-    return WLZ_ERR_MEM_ALLOC;
-  }
   WlzErrorNum errNum = WLZ_ERR_NONE;
-  int64_t i = 0;
-  for(WlzBoundList *node = list; node != NULL && errNum == WLZ_ERR_NONE;
-      node = node->next)
+  WlzFileBoundStack stack = {NULL, 0, 0};
+  if(list != NULL && !WlzFileBoundPush(&stack, list))
   {
-    nodes[i++] = node;
-    if(!WlzFilePutByte(1, fp) || !WlzFilePutByte(node->type, fp))
+    errNum = WLZ_ERR_MEM_ALLOC;
+  }
+  while(errNum == WLZ_ERR_NONE && stack.n > 0)
+  {
+    WlzBoundList *node = stack.frames[--stack.n].node;
+    if(node->type != WLZ_BOUNDLIST_PIECE && node->type != WLZ_BOUNDLIST_HOLE)
     {
-      errNum = WLZ_ERR_WRITE_INCOMPLETE;
+      errNum = WLZ_ERR_DOMAIN_TYPE;
+    }
+    else if(node->poly != NULL)
+    {
+      errNum = WlzFilePolygonFault(node->poly);
+    }
+    if(errNum == WLZ_ERR_NONE &&
+       ((node->down != NULL && !WlzFileBoundPush(&stack, node->down)) ||
+        (node->next != NULL && !WlzFileBoundPush(&stack, node->next))))
+    {
+      errNum = WLZ_ERR_MEM_ALLOC;
     }
   }
-  if(errNum == WLZ_ERR_NONE && !WlzFilePutByte(0, fp))
-  {
-    errNum = WLZ_ERR_WRITE_EOF;
-  }
-  for(i = n - 1; i >= 0 && errNum == WLZ_ERR_NONE; --i)
-  {
-    if((errNum = WlzFileWriteBoundLevel(fp, nodes[i]->down, level + 1)) ==
-       WLZ_ERR_NONE)
-    {
-      errNum = WlzWriteInt(nodes[i]->overlap, fp)
-                   ? WlzWritePolygon(fp, nodes[i]->poly)
-                   : WLZ_ERR_WRITE_INCOMPLETE;
-    }
-  }
-  if(nodes != few)
-  {
-    AlcMemFree(nodes);
-  }
+  AlcMemFree(stack.frames);
   return errNum;
 }
 
-WlzErrorNum WlzFileWriteBoundListAt(FILE *fp, WlzBoundList *list, int depth)
+/* The reader's order: a node's marker and type are written as it is
+ * reached along a `next` chain, and its overlap and polygon once its `down`
+ * list is done. */
+WlzErrorNum WlzFileWriteBoundList(FILE *fp, WlzBoundList *list)
 {
-  return (fp == NULL) ? WLZ_ERR_PARAM_NULL
-                      : WlzFileWriteBoundLevel(fp, list, depth);
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  WlzFileBoundStack stack = {NULL, 0, 0};
+  WlzBoundList *cur = list;
+  while(errNum == WLZ_ERR_NONE)
+  {
+    if(cur != NULL)
+    {
+      if(!WlzFilePutByte(1, fp) || !WlzFilePutByte(cur->type, fp))
+      {
+        errNum = WLZ_ERR_WRITE_INCOMPLETE;
+      }
+      else if(!WlzFileBoundPush(&stack, cur))
+      {
+        errNum = WLZ_ERR_MEM_ALLOC;
+      }
+      cur = cur->next;
+      continue;
+    }
+    if(!WlzFilePutByte(0, fp))
+    {
+      errNum = WLZ_ERR_WRITE_EOF;
+      break;
+    }
+    while(errNum == WLZ_ERR_NONE && stack.n > 0 &&
+          stack.frames[stack.n - 1].inDown)
+    {
+      WlzBoundList *node = stack.frames[--stack.n].node;
+      errNum = WlzWriteInt(node->overlap, fp)
+                   ? WlzWritePolygon(fp, node->poly)
+                   : WLZ_ERR_WRITE_INCOMPLETE;
+    }
+    if(stack.n == 0)
+    {
+      break;
+    }
+    stack.frames[stack.n - 1].inDown = 1;
+    cur = stack.frames[stack.n - 1].node->down;
+  }
+  AlcMemFree(stack.frames);
+  return errNum;
 }
 
 WlzErrorNum WlzWriteBoundList(FILE *fp, WlzBoundList *list)
 {
-  return WlzFileWriteBoundListAt(fp, list, 0);
+  WlzErrorNum errNum = WLZ_ERR_PARAM_NULL;
+  /* A list the reader would refuse is refused before anything is
+   * written. */
+  if(fp != NULL && (errNum = WlzFileCheckBoundList(list)) == WLZ_ERR_NONE)
+  {
+    errNum = WlzFileWriteBoundList(fp, list);
+  }
+  return errNum;
 }
 
 WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,

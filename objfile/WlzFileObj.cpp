@@ -339,11 +339,16 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
     /* A file the reader would refuse; also stops a cycle of objects. */
     return WLZ_ERR_OBJECT_DATA;
   }
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  if(obj->type == WLZ_BOUNDLIST &&
+     (errNum = WlzFileCheckBoundList(obj->domain.b)) != WLZ_ERR_NONE)
+  {
+    return errNum;
+  }
   if(!WlzFilePutByte(obj->type, fp))
   {
     return WLZ_ERR_WRITE_EOF;
   }
-  WlzErrorNum errNum = WLZ_ERR_NONE;
   switch(obj->type)
   {
     case WLZ_2D_DOMAINOBJ:
@@ -381,7 +386,7 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
       errNum = WlzWritePolygon(fp, obj->domain.poly);
       break;
     case WLZ_BOUNDLIST:
-      errNum = WlzFileWriteBoundListAt(fp, obj->domain.b, depth);
+      errNum = WlzFileWriteBoundList(fp, obj->domain.b);
       break;
     case WLZ_CONV_HULL:
       if((errNum = WlzWritePolygon(fp, obj->domain.poly)) == WLZ_ERR_NONE)

@@ -8,9 +8,10 @@
 #include "WlzFile.h"
 #include "WlzCheckedPrivate.h"
 
-/* Deepest nesting of object records (transformed objects inside transformed
- * objects) that is read or written; deeper files are refused rather than
- * recursing without bound. */
+/* Deepest nesting of object records (transformed objects and compound
+ * arrays inside one another) that is read or written; deeper files are
+ * refused rather than recursing without bound.  The levels of a boundary
+ * list are no object records and do not count. */
 #define WLZ_FILE_MAX_NESTING 32
 
 /* Fill that ragged value tables may need beyond the values the file holds
@@ -133,7 +134,13 @@ WlzErrorNum WlzFileReadTrailingPropertyList(WlzFileReadCtx *ctx,
 WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx,
                                      WlzErrorNum *dstErr);
 WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr);
-WlzErrorNum WlzFileWriteBoundListAt(FILE *fp, WlzBoundList *list, int depth);
+/* The faults of a list that the reader would refuse (a node or polygon
+ * type the record has no code for, a polygon without its vertices), found
+ * before anything is written: WLZ_ERR_NONE for a list that can be written.
+ * WlzFileWriteBoundList writes a list so checked; WlzWriteBoundList does
+ * both. */
+WlzErrorNum WlzFileCheckBoundList(WlzBoundList *list);
+WlzErrorNum WlzFileWriteBoundList(FILE *fp, WlzBoundList *list);
 WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
                                                WlzErrorNum *dstErr);
 WlzRectangleDomain *WlzFileReadRectangle(WlzFileReadCtx *ctx,

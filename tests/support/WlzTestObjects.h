@@ -839,16 +839,25 @@ inline std::string DiffPolygons(WlzPolygonDomain *a, WlzPolygonDomain *b)
   return SameBits(a->vertices.v, b->vertices.v, sz * a->nVertices) ? "" : "polygon vertices differ";
 }
 
+// The lists still to compare are kept on the heap: a list may be far
+// deeper than the call stack.
 inline std::string DiffBoundLists(WlzBoundList *a, WlzBoundList *b)
 {
-  for(; a && b; a = a->next, b = b->next)
+  std::vector<std::pair<WlzBoundList *, WlzBoundList *>> todo{{a, b}};
+  while(!todo.empty())
   {
-    if(a->type != b->type || a->overlap != b->overlap) return "node type or overlap differs";
-    std::string d = DiffPolygons(a->poly, b->poly);
-    if(d.empty()) d = DiffBoundLists(a->down, b->down);
-    if(!d.empty()) return d;
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    for(; x && y; x = x->next, y = y->next)
+    {
+      if(x->type != y->type || x->overlap != y->overlap) return "node type or overlap differs";
+      std::string d = DiffPolygons(x->poly, y->poly);
+      if(!d.empty()) return d;
+      if(x->down || y->down) todo.emplace_back(x->down, y->down);
+    }
+    if(x != y) return "sibling counts differ";
   }
-  return (a == b) ? "" : "sibling counts differ";
+  return "";
 }
 
 inline std::string DiffWarps(WlzWarpTrans *a, WlzWarpTrans *b)
