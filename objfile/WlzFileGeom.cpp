@@ -146,22 +146,42 @@ WlzErrorNum WlzWritePolygon(FILE *fp, WlzPolygonDomain *poly)
 }
 
 /* A node of a boundary list whose record is under way: inDown is 0 while
- * its `next` list is read or written, 1 while its `down` list is. */
+ * its `next` list is read or written, 1 while its `down` list is.  In an
+ * indexed stack, chain is the frame below with the same bucket, or -1. */
 typedef struct _WlzFileBoundFrame
 {
   WlzBoundList *node;
   int inDown;
+  int64_t chain;
 } WlzFileBoundFrame;
 
-/* The nodes under way, innermost last.  The walks over a list keep them
- * here rather than on the call stack, and the block grows as needed, so a
- * list may be as long and as deep as memory allows. */
+/* The nodes under way, innermost last: the nodes whose records enclose the
+ * current one.  The walks over a list keep them here rather than on the
+ * call stack, and the block grows as needed, so a list may be as long and
+ * as deep as memory allows.  An indexed stack also keeps bucket heads (as
+ * many as there is room for frames) to tell at once whether a node is
+ * under way; frames leave last in, first out, so each leaves from the head
+ * of its bucket. */
 typedef struct _WlzFileBoundStack
 {
   WlzFileBoundFrame *frames;
   int64_t n;
   int64_t max;
+  int indexed;
+  int64_t *heads;
 } WlzFileBoundStack;
+
+static int64_t WlzFileBoundBucket(const WlzBoundList *node, int64_t max)
+{
+  uint64_t h = (uint64_t)(uintptr_t)node * 0x9E3779B97F4A7C15ull;
+  return (int64_t)((h ^ (h >> 32)) & (uint64_t)(max - 1));
+}
+
+static void WlzFileBoundStackFree(WlzFileBoundStack *stack)
+{
+  AlcMemFree(stack->frames);
+  AlcMemFree(stack->heads);
+}
 
 /* Pushes node with inDown 0; 0 when memory ran out. */
 static int WlzFileBoundPush(WlzFileBoundStack *stack, WlzBoundList *node)
@@ -171,6 +191,13 @@ static int WlzFileBoundPush(WlzFileBoundStack *stack, WlzBoundList *node)
     int64_t max = (stack->max > 0) ? 2 * stack->max : 64;
     WlzFileBoundFrame *frames = (WlzFileBoundFrame *)WlzCheckedMalloc(
         max, sizeof(WlzFileBoundFrame), 0);
+    int64_t *heads = NULL;
+    if(frames != NULL && stack->indexed &&
+       (heads = (int64_t *)WlzCheckedMalloc(max, sizeof(int64_t), 0)) == NULL)
+    {
+      AlcMemFree(frames);
+      frames = NULL;
+    }
     if(frames == NULL)
     {
       return 0;
@@ -180,14 +207,65 @@ static int WlzFileBoundPush(WlzFileBoundStack *stack, WlzBoundList *node)
       memcpy(frames, stack->frames,
              (size_t)stack->n * sizeof(WlzFileBoundFrame));
     }
-    AlcMemFree(stack->frames);
+    WlzFileBoundStackFree(stack);
     stack->frames = frames;
+    stack->heads = heads;
     stack->max = max;
+    if(heads != NULL)
+    {
+      for(int64_t b = 0; b < max; ++b)
+      {
+        heads[b] = -1;
+      }
+      for(int64_t i = 0; i < stack->n; ++i)
+      {
+        int64_t b = WlzFileBoundBucket(frames[i].node, max);
+        frames[i].chain = heads[b];
+        heads[b] = i;
+      }
+    }
   }
-  stack->frames[stack->n].node = node;
-  stack->frames[stack->n].inDown = 0;
+  WlzFileBoundFrame *f = &stack->frames[stack->n];
+  f->node = node;
+  f->inDown = 0;
+  f->chain = -1;
+  if(stack->heads != NULL)
+  {
+    int64_t b = WlzFileBoundBucket(node, stack->max);
+    f->chain = stack->heads[b];
+    stack->heads[b] = stack->n;
+  }
   ++stack->n;
   return 1;
+}
+
+static WlzBoundList *WlzFileBoundPop(WlzFileBoundStack *stack)
+{
+  WlzFileBoundFrame *f = &stack->frames[--stack->n];
+  if(stack->heads != NULL)
+  {
+    stack->heads[WlzFileBoundBucket(f->node, stack->max)] = f->chain;
+  }
+  return f->node;
+}
+
+/* Whether node is under way in an indexed stack. */
+static int WlzFileBoundUnderWay(const WlzFileBoundStack *stack,
+                                const WlzBoundList *node)
+{
+  if(stack->heads == NULL)
+  {
+    return 0;
+  }
+  for(int64_t i = stack->heads[WlzFileBoundBucket(node, stack->max)]; i >= 0;
+      i = stack->frames[i].chain)
+  {
+    if(stack->frames[i].node == node)
+    {
+      return 1;
+    }
+  }
+  return 0;
 }
 
 /* One record per node in the order of the file: the marker and type of a
@@ -201,7 +279,7 @@ WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = (fp == NULL) ? WLZ_ERR_PARAM_NULL : WLZ_ERR_NONE;
   WlzBoundList *first = NULL;
-  WlzFileBoundStack stack = {NULL, 0, 0};
+  WlzFileBoundStack stack = {NULL, 0, 0, 0, NULL};
   while(errNum == WLZ_ERR_NONE)
   {
     int marker = fgetc(fp);
@@ -258,7 +336,7 @@ WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
       while(errNum == WLZ_ERR_NONE && stack.n > 0 &&
             stack.frames[stack.n - 1].inDown)
       {
-        WlzBoundList *node = stack.frames[--stack.n].node;
+        WlzBoundList *node = WlzFileBoundPop(&stack);
         WlzErrorNum partErr = WLZ_ERR_NONE;
         /* Kept as read, negative values included. */
         node->overlap = WlzReadInt(fp);
@@ -279,7 +357,7 @@ WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
       stack.frames[stack.n - 1].inDown = 1;
     }
   }
-  AlcMemFree(stack.frames);
+  WlzFileBoundStackFree(&stack);
   if(errNum == WLZ_ERR_NONE && first == NULL)
   {
     errNum = WLZ_ERR_EOO;
@@ -303,60 +381,58 @@ WlzBoundList *WlzReadBoundList(FILE *fp, WlzErrorNum *dstErr)
   return WlzFileReadBoundList(&ctx, dstErr);
 }
 
-WlzErrorNum WlzFileCheckBoundList(WlzBoundList *list)
+/* Why a node reached in a walk cannot be written: a type the record has
+ * no code for, a polygon the polygon record cannot carry, or a node met
+ * again inside its own record (a list that holds itself, which no file
+ * can end). */
+static WlzErrorNum WlzFileBoundNodeFault(const WlzFileBoundStack *stack,
+                                         const WlzBoundList *node)
 {
-  WlzErrorNum errNum = WLZ_ERR_NONE;
-  WlzFileBoundStack stack = {NULL, 0, 0};
-  if(list != NULL && !WlzFileBoundPush(&stack, list))
+  if(node->type != WLZ_BOUNDLIST_PIECE && node->type != WLZ_BOUNDLIST_HOLE)
   {
-    errNum = WLZ_ERR_MEM_ALLOC;
+    return WLZ_ERR_DOMAIN_TYPE;
   }
-  while(errNum == WLZ_ERR_NONE && stack.n > 0)
+  if(node->poly != NULL)
   {
-    WlzBoundList *node = stack.frames[--stack.n].node;
-    if(node->type != WLZ_BOUNDLIST_PIECE && node->type != WLZ_BOUNDLIST_HOLE)
+    WlzErrorNum errNum = WlzFilePolygonFault(node->poly);
+    if(errNum != WLZ_ERR_NONE)
     {
-      errNum = WLZ_ERR_DOMAIN_TYPE;
-    }
-    else if(node->poly != NULL)
-    {
-      errNum = WlzFilePolygonFault(node->poly);
-    }
-    if(errNum == WLZ_ERR_NONE &&
-       ((node->down != NULL && !WlzFileBoundPush(&stack, node->down)) ||
-        (node->next != NULL && !WlzFileBoundPush(&stack, node->next))))
-    {
-      errNum = WLZ_ERR_MEM_ALLOC;
+      return errNum;
     }
   }
-  AlcMemFree(stack.frames);
-  return errNum;
+  return WlzFileBoundUnderWay(stack, node) ? WLZ_ERR_DOMAIN_DATA
+                                           : WLZ_ERR_NONE;
 }
 
-/* The reader's order: a node's marker and type are written as it is
- * reached along a `next` chain, and its overlap and polygon once its `down`
- * list is done. */
-WlzErrorNum WlzFileWriteBoundList(FILE *fp, WlzBoundList *list)
+/* The reader's order: a node's marker and type as it is reached along a
+ * `next` chain, and its overlap and polygon once its `down` list is done.
+ * With no stream nothing is written and every node is checked instead, in
+ * the same order. */
+static WlzErrorNum WlzFileBoundWalk(FILE *fp, WlzBoundList *list)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
-  WlzFileBoundStack stack = {NULL, 0, 0};
+  WlzFileBoundStack stack = {NULL, 0, 0, fp == NULL, NULL};
   WlzBoundList *cur = list;
   while(errNum == WLZ_ERR_NONE)
   {
     if(cur != NULL)
     {
-      if(!WlzFilePutByte(1, fp) || !WlzFilePutByte(cur->type, fp))
+      if(fp == NULL)
+      {
+        errNum = WlzFileBoundNodeFault(&stack, cur);
+      }
+      else if(!WlzFilePutByte(1, fp) || !WlzFilePutByte(cur->type, fp))
       {
         errNum = WLZ_ERR_WRITE_INCOMPLETE;
       }
-      else if(!WlzFileBoundPush(&stack, cur))
+      if(errNum == WLZ_ERR_NONE && !WlzFileBoundPush(&stack, cur))
       {
         errNum = WLZ_ERR_MEM_ALLOC;
       }
       cur = cur->next;
       continue;
     }
-    if(!WlzFilePutByte(0, fp))
+    if(fp != NULL && !WlzFilePutByte(0, fp))
     {
       errNum = WLZ_ERR_WRITE_EOF;
       break;
@@ -364,10 +440,13 @@ WlzErrorNum WlzFileWriteBoundList(FILE *fp, WlzBoundList *list)
     while(errNum == WLZ_ERR_NONE && stack.n > 0 &&
           stack.frames[stack.n - 1].inDown)
     {
-      WlzBoundList *node = stack.frames[--stack.n].node;
-      errNum = WlzWriteInt(node->overlap, fp)
-                   ? WlzWritePolygon(fp, node->poly)
-                   : WLZ_ERR_WRITE_INCOMPLETE;
+      WlzBoundList *node = WlzFileBoundPop(&stack);
+      if(fp != NULL)
+      {
+        errNum = WlzWriteInt(node->overlap, fp)
+                     ? WlzWritePolygon(fp, node->poly)
+                     : WLZ_ERR_WRITE_INCOMPLETE;
+      }
     }
     if(stack.n == 0)
     {
@@ -376,8 +455,18 @@ WlzErrorNum WlzFileWriteBoundList(FILE *fp, WlzBoundList *list)
     stack.frames[stack.n - 1].inDown = 1;
     cur = stack.frames[stack.n - 1].node->down;
   }
-  AlcMemFree(stack.frames);
+  WlzFileBoundStackFree(&stack);
   return errNum;
+}
+
+WlzErrorNum WlzFileCheckBoundList(WlzBoundList *list)
+{
+  return WlzFileBoundWalk(NULL, list);
+}
+
+WlzErrorNum WlzFileWriteBoundList(FILE *fp, WlzBoundList *list)
+{
+  return (fp == NULL) ? WLZ_ERR_PARAM_NULL : WlzFileBoundWalk(fp, list);
 }
 
 WlzErrorNum WlzWriteBoundList(FILE *fp, WlzBoundList *list)

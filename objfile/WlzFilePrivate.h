@@ -134,9 +134,10 @@ WlzErrorNum WlzFileReadTrailingPropertyList(WlzFileReadCtx *ctx,
 WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx,
                                      WlzErrorNum *dstErr);
 WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr);
-/* The faults of a list that the reader would refuse (a node or polygon
- * type the record has no code for, a polygon without its vertices), found
- * before anything is written: WLZ_ERR_NONE for a list that can be written.
+/* The faults of a list that the reader would refuse or no file could hold
+ * (a node or polygon type the record has no code for, a polygon without
+ * its vertices, a list that holds itself), found before anything is
+ * written: WLZ_ERR_NONE for a list that can be written.
  * WlzFileWriteBoundList writes a list so checked; WlzWriteBoundList does
  * both. */
 WlzErrorNum WlzFileCheckBoundList(WlzBoundList *list);

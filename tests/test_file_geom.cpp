@@ -221,13 +221,11 @@ TEST(FileGeom, DeepListsRoundTrip)
     }
   });
   OnSmallStack([] {
-    // A million levels in 8 MB of file: read, or refused for want of
-    // memory, never a stack overflow.
+    // A million levels in 8 MB of file, some 100 MB in memory.
     const int downs = 1000000;
     Bytes b = DownChain(downs);
     WlzErrorNum err;
     wlzt::Obj obj = ReadOwned(b, &err);
-    if(err == WLZ_ERR_MEM_ALLOC) return;
     ASSERT_EQ(err, WLZ_ERR_NONE);
     int depth = 0;
     WlzBoundList *node = obj->domain.b;
@@ -239,16 +237,24 @@ TEST(FileGeom, DeepListsRoundTrip)
   });
 }
 
-// A list the reader would refuse is refused before a byte is written, however
-// deep its fault lies.
+// A list the reader would refuse, or that no file can hold, is refused
+// before a byte is written, however deep its fault lies.
 TEST(FileGeom, MalformedListsWriteNothing)
 {
-  struct Case { const char *what; std::function<void(WlzBoundList *)> spoil; WlzErrorNum err; } cases[] = {
-      {"node type 2", [](WlzBoundList *n) { n->type = static_cast<WlzBoundListType>(2); },
+  using Spoil = std::function<void(WlzBoundList *node, WlzBoundList *root)>;
+  struct Case { const char *what; Spoil spoil; WlzErrorNum err; } cases[] = {
+      {"node type 2", [](WlzBoundList *n, WlzBoundList *) { n->type = static_cast<WlzBoundListType>(2); },
        WLZ_ERR_DOMAIN_TYPE},
-      {"polygon type 9", [](WlzBoundList *n) { n->poly->type = static_cast<WlzPolygonType>(9); },
+      {"polygon type 9",
+       [](WlzBoundList *n, WlzBoundList *) { n->poly->type = static_cast<WlzPolygonType>(9); },
        WLZ_ERR_POLYGON_TYPE},
-      {"negative vertex count", [](WlzBoundList *n) { n->poly->nVertices = -1; }, WLZ_ERR_DOMAIN_DATA},
+      {"negative vertex count", [](WlzBoundList *n, WlzBoundList *) { n->poly->nVertices = -1; },
+       WLZ_ERR_DOMAIN_DATA},
+      // Lists that hold themselves, which no file can end.
+      {"a down list that holds the root", [](WlzBoundList *n, WlzBoundList *r) { n->down = r; },
+       WLZ_ERR_DOMAIN_DATA},
+      {"a next list that holds its node", [](WlzBoundList *n, WlzBoundList *) { n->next = n; },
+       WLZ_ERR_DOMAIN_DATA},
   };
   for(const Case &c : cases)
   {
@@ -257,7 +263,7 @@ TEST(FileGeom, MalformedListsWriteNothing)
     for(int i = 0; i < 77; ++i) deep = deep->down;
     WlzBoundList keep = *deep;
     WlzPolygonDomain keepPoly = *deep->poly;
-    c.spoil(deep);
+    c.spoil(deep, obj->domain.b);
     WlzErrorNum err;
     EXPECT_EQ(wlzt::WriteBytes(obj.get(), &err), Bytes()) << c.what;
     EXPECT_EQ(err, c.err) << c.what;
@@ -267,6 +273,17 @@ TEST(FileGeom, MalformedListsWriteNothing)
     *deep->poly = keepPoly;
     *deep = keep;
   }
+  // A list held twice, but not inside itself, is written twice.
+  WlzBoundList *shared = wlzt::BoundNode(WLZ_BOUNDLIST_HOLE, 5, nullptr);
+  WlzBoundList *second = wlzt::BoundNode(WLZ_BOUNDLIST_PIECE, 2, nullptr, nullptr, shared);
+  wlzt::Obj twice(BoundObj(wlzt::BoundNode(WLZ_BOUNDLIST_PIECE, 1, nullptr, second, shared)));
+  WlzErrorNum err;
+  Bytes b = wlzt::WriteBytes(twice.get(), &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  wlzt::Obj back = ReadOwned(b, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_EQ(wlzt::DiffObj(twice.get(), back.get()), "");
+  EXPECT_NE(back->domain.b->down, back->domain.b->next->down);
 }
 
 TEST(FileGeom, Histograms)
