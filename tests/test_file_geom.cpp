@@ -167,20 +167,6 @@ Bytes DownChain(int downs)
   return b.b;
 }
 
-// Rings inside rings, `levels` deep, alternately pieces and holes, each
-// with its polygon, and every tenth level with a bare ring beside it.
-WlzBoundList *Target(int levels)
-{
-  WlzBoundList *inner = nullptr;
-  for(int i = levels - 1; i >= 0; --i)
-  {
-    WlzBoundListType t = (i & 1) ? WLZ_BOUNDLIST_HOLE : WLZ_BOUNDLIST_PIECE;
-    WlzBoundList *beside = (i % 10 == 0) ? wlzt::BoundNode(t, -i, nullptr) : nullptr;
-    inner = wlzt::BoundNode(t, i, wlzt::Polygon(WLZ_POLYGON_INT, {{i, -i}, {-i, i}}), beside, inner);
-  }
-  return inner;
-}
-
 // Runs f on a thread with a 256 KiB stack, which a walk that went one call
 // deeper per level of the lists below would overflow.
 void OnSmallStack(std::function<void()> f)
@@ -203,7 +189,7 @@ void OnSmallStack(std::function<void()> f)
 TEST(FileGeom, DeepListsRoundTrip)
 {
   OnSmallStack([] {
-    wlzt::Obj target(BoundObj(Target(10000)));
+    wlzt::Obj target(BoundObj(wlzt::NestedRings(10000)));
     WlzErrorNum err;
     Bytes b = wlzt::WriteBytes(target.get(), &err);
     ASSERT_EQ(err, WLZ_ERR_NONE);
@@ -258,7 +244,7 @@ TEST(FileGeom, MalformedListsWriteNothing)
   };
   for(const Case &c : cases)
   {
-    wlzt::Obj obj(BoundObj(Target(100)));
+    wlzt::Obj obj(BoundObj(wlzt::NestedRings(100)));
     WlzBoundList *deep = obj->domain.b;
     for(int i = 0; i < 77; ++i) deep = deep->down;
     WlzBoundList keep = *deep;
@@ -453,13 +439,13 @@ TEST(FileGeom, NestedCompoundsShareTheNestingLimit)
 // of a 3D object, is written and read inside 30 nested compound arrays.
 TEST(FileGeom, BoundListLevelsAreNoObjectNesting)
 {
-  auto listObj = [] { return BoundObj(Target(5)); };
+  auto listObj = [] { return BoundObj(wlzt::NestedRings(5)); };
   auto planesObj = [] {
     WlzDomain pd;
     pd.p = WlzPlaneDomainNew(WLZ_PLANEDOMAIN_BOUNDLIST, 0, 1, 0, 4, 0, 4, nullptr);
     pd.p->voxelSize[0] = pd.p->voxelSize[1] = pd.p->voxelSize[2] = 1.0f;
     WlzDomain pl;
-    pl.b = Target(5);
+    pl.b = wlzt::NestedRings(5);
     pd.p->domains[1] = WlzAssignDomain(pl, nullptr);
     WlzValues none;
     none.core = nullptr;

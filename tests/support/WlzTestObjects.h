@@ -555,6 +555,20 @@ inline WlzBoundList *SampleBoundList()
   return BoundNode(WLZ_BOUNDLIST_PIECE, 1, Polygon(WLZ_POLYGON_FLOAT, {{3, 4}, {5.5, 6}}), second);
 }
 
+// Rings inside rings, `levels` deep, alternately pieces and holes, each
+// with its polygon, and every tenth level with a bare ring beside it.
+inline WlzBoundList *NestedRings(int levels)
+{
+  WlzBoundList *inner = nullptr;
+  for(int i = levels - 1; i >= 0; --i)
+  {
+    WlzBoundListType t = (i & 1) ? WLZ_BOUNDLIST_HOLE : WLZ_BOUNDLIST_PIECE;
+    WlzBoundList *beside = (i % 10 == 0) ? BoundNode(t, -i, nullptr) : nullptr;
+    inner = BoundNode(t, i, Polygon(WLZ_POLYGON_INT, {{i, -i}, {-i, i}}), beside, inner);
+  }
+  return inner;
+}
+
 inline WlzHistogramDomain *Histogram(WlzHistogramDomainType type, const std::vector<double> &bins,
                                      double origin = -2.5, double binSize = 0.25)
 {
@@ -1087,6 +1101,8 @@ inline Seeds SeedObjects()
   }
   dom.b = SampleBoundList();
   add("boundlist", DomainObj(WLZ_BOUNDLIST, dom));
+  dom.b = NestedRings(40);
+  add("boundlist_deep", DomainObj(WLZ_BOUNDLIST, dom));
   dom.hist = Histogram(WLZ_HISTOGRAMDOMAIN_INT, {3, -1, 0, 7});
   add("histogram_int", DomainObj(WLZ_HISTOGRAM, dom));
   dom.hist = Histogram(WLZ_HISTOGRAMDOMAIN_FLOAT, {0.5, 1e10, -3});
