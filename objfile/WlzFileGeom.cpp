@@ -407,11 +407,13 @@ static WlzErrorNum WlzFileBoundNodeFault(const WlzFileBoundStack *stack,
 /* The reader's order: a node's marker and type as it is reached along a
  * `next` chain, and its overlap and polygon once its `down` list is done.
  * With no stream nothing is written and every node is checked instead, in
- * the same order. */
-static WlzErrorNum WlzFileBoundWalk(FILE *fp, WlzBoundList *list)
+ * the same order; the stack (empty, indexed for a check) is the caller's,
+ * and is empty again after a walk that succeeded. */
+static WlzErrorNum WlzFileBoundWalk(FILE *fp, WlzBoundList *list,
+                                    WlzFileBoundStack *stackp)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
-  WlzFileBoundStack stack = {NULL, 0, 0, fp == NULL, NULL};
+  WlzFileBoundStack stack = *stackp;
   WlzBoundList *cur = list;
   while(errNum == WLZ_ERR_NONE)
   {
@@ -455,30 +457,38 @@ static WlzErrorNum WlzFileBoundWalk(FILE *fp, WlzBoundList *list)
     stack.frames[stack.n - 1].inDown = 1;
     cur = stack.frames[stack.n - 1].node->down;
   }
+  *stackp = stack;
+  return errNum;
+}
+
+/* The list is checked whole before the byte lead (when not negative) and
+ * the list are written.  The write walks the list as the check did, with
+ * the stack the check has grown, so no allocation can fail once the first
+ * byte is out. */
+static WlzErrorNum WlzFileWriteBoundListLed(FILE *fp, int lead,
+                                            WlzBoundList *list)
+{
+  WlzFileBoundStack stack = {NULL, 0, 0, 1, NULL};
+  WlzErrorNum errNum = WLZ_ERR_PARAM_NULL;
+  if(fp != NULL &&
+     (errNum = WlzFileBoundWalk(NULL, list, &stack)) == WLZ_ERR_NONE)
+  {
+    errNum = (lead < 0 || WlzFilePutByte(lead, fp))
+                 ? WlzFileBoundWalk(fp, list, &stack)
+                 : WLZ_ERR_WRITE_EOF;
+  }
   WlzFileBoundStackFree(&stack);
   return errNum;
 }
 
-WlzErrorNum WlzFileCheckBoundList(WlzBoundList *list)
+WlzErrorNum WlzFileWriteBoundListObj(FILE *fp, WlzBoundList *list)
 {
-  return WlzFileBoundWalk(NULL, list);
-}
-
-WlzErrorNum WlzFileWriteBoundList(FILE *fp, WlzBoundList *list)
-{
-  return (fp == NULL) ? WLZ_ERR_PARAM_NULL : WlzFileBoundWalk(fp, list);
+  return WlzFileWriteBoundListLed(fp, WLZ_BOUNDLIST, list);
 }
 
 WlzErrorNum WlzWriteBoundList(FILE *fp, WlzBoundList *list)
 {
-  WlzErrorNum errNum = WLZ_ERR_PARAM_NULL;
-  /* A list the reader would refuse is refused before anything is
-   * written. */
-  if(fp != NULL && (errNum = WlzFileCheckBoundList(list)) == WLZ_ERR_NONE)
-  {
-    errNum = WlzFileWriteBoundList(fp, list);
-  }
-  return errNum;
+  return WlzFileWriteBoundListLed(fp, -1, list);
 }
 
 WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,

@@ -339,16 +339,16 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
     /* A file the reader would refuse; also stops a cycle of objects. */
     return WLZ_ERR_OBJECT_DATA;
   }
-  WlzErrorNum errNum = WLZ_ERR_NONE;
-  if(obj->type == WLZ_BOUNDLIST &&
-     (errNum = WlzFileCheckBoundList(obj->domain.b)) != WLZ_ERR_NONE)
+  if(obj->type == WLZ_BOUNDLIST)
   {
-    return errNum;
+    /* Checked whole before its type byte goes out. */
+    return WlzFileWriteBoundListObj(fp, obj->domain.b);
   }
   if(!WlzFilePutByte(obj->type, fp))
   {
     return WLZ_ERR_WRITE_EOF;
   }
+  WlzErrorNum errNum = WLZ_ERR_NONE;
   switch(obj->type)
   {
     case WLZ_2D_DOMAINOBJ:
@@ -384,9 +384,6 @@ WlzErrorNum WlzFileWriteObj(FILE *fp, WlzObject *obj, int depth)
       break;
     case WLZ_2D_POLYGON:
       errNum = WlzWritePolygon(fp, obj->domain.poly);
-      break;
-    case WLZ_BOUNDLIST:
-      errNum = WlzFileWriteBoundList(fp, obj->domain.b);
       break;
     case WLZ_CONV_HULL:
       if((errNum = WlzWritePolygon(fp, obj->domain.poly)) == WLZ_ERR_NONE)

@@ -134,14 +134,10 @@ WlzErrorNum WlzFileReadTrailingPropertyList(WlzFileReadCtx *ctx,
 WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx,
                                      WlzErrorNum *dstErr);
 WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr);
-/* The faults of a list that the reader would refuse or no file could hold
- * (a node or polygon type the record has no code for, a polygon without
- * its vertices, a list that holds itself), found before anything is
- * written: WLZ_ERR_NONE for a list that can be written.
- * WlzFileWriteBoundList writes a list so checked; WlzWriteBoundList does
- * both. */
-WlzErrorNum WlzFileCheckBoundList(WlzBoundList *list);
-WlzErrorNum WlzFileWriteBoundList(FILE *fp, WlzBoundList *list);
+/* The body of a boundary-list object with its object type byte in front:
+ * as WlzWriteBoundList, a list the reader would refuse or no file could
+ * hold is refused before anything is written. */
+WlzErrorNum WlzFileWriteBoundListObj(FILE *fp, WlzBoundList *list);
 WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
                                                WlzErrorNum *dstErr);
 WlzRectangleDomain *WlzFileReadRectangle(WlzFileReadCtx *ctx,

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "AllocFailLoop.h"
 #include "WlzFileTestUtil.h"
 #include "WlzTestObjects.h"
 
@@ -259,6 +260,27 @@ TEST(FileGeom, MalformedListsWriteNothing)
     *deep->poly = keepPoly;
     *deep = keep;
   }
+  // Memory that runs out leaves nothing written either: a list of 100
+  // siblings each holding 100 more needs the writer's stack to grow.
+  WlzBoundList *wide = nullptr;
+  for(int i = 0; i < 100; ++i)
+  {
+    WlzBoundList *inner = nullptr;
+    for(int j = 0; j < 100; ++j) inner = wlzt::BoundNode(WLZ_BOUNDLIST_HOLE, j, nullptr, inner);
+    wide = wlzt::BoundNode(WLZ_BOUNDLIST_PIECE, i, nullptr, wide, inner);
+  }
+  wlzt::Obj wideObj(BoundObj(wide));
+  bool partial = false;
+  wlzaf::AllocFailResult res = wlzaf::AllocFailLoop([&]() {
+    WriteStream w;
+    WlzErrorNum e = WlzWriteObj(w.fp, wideObj.get());
+    partial = partial || (e != WLZ_ERR_NONE && !w.data.empty());
+    return e;
+  });
+  EXPECT_TRUE(res.finished);
+  EXPECT_GT(res.allocations, 0);
+  EXPECT_TRUE(res.silent.empty());
+  EXPECT_FALSE(partial);
   // A list held twice, but not inside itself, is written twice.
   WlzBoundList *shared = wlzt::BoundNode(WLZ_BOUNDLIST_HOLE, 5, nullptr);
   WlzBoundList *second = wlzt::BoundNode(WLZ_BOUNDLIST_PIECE, 2, nullptr, nullptr, shared);
