@@ -50,7 +50,11 @@ WlzErrorNum WlzWritePixelValues(FILE *fp, WlzPixelV *values, int n);
 /* ---- Polygons, boundary lists, histograms, rectangles, convex hulls and
  *      compound arrays ----
  * A convex hull is written only; the object reader refuses its type.  The
- * compound-array reader is given the object type (80 or 81) already read. */
+ * compound-array reader is given the object type (80 or 81) already read.
+ * A boundary list may be as long and as deeply nested as memory allows; its
+ * levels do not count toward the nesting limit of objects inside objects.
+ * Its writer refuses a list that the reader would refuse, or that holds
+ * itself, before writing anything. */
 WlzPolygonDomain *WlzReadPolygon(FILE *fp, WlzErrorNum *dstErr);
 WlzErrorNum WlzWritePolygon(FILE *fp, WlzPolygonDomain *poly);
 WlzBoundList *WlzReadBoundList(FILE *fp, WlzErrorNum *dstErr);

@@ -432,8 +432,7 @@ WlzErrorNum WlzFileCheckPlaneDomain(const WlzPlaneDomain *pdom)
     return WLZ_ERR_PLANEDOMAIN_DATA;
   }
   /* The planes too, so that a plane the reader would refuse does not leave
-   * the planes before it written.  Boundary lists are checked as they are
-   * written. */
+   * the planes before it written. */
   int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
   WlzErrorNum errNum = WLZ_ERR_NONE;
   for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
@@ -446,6 +445,9 @@ WlzErrorNum WlzFileCheckPlaneDomain(const WlzPlaneDomain *pdom)
         break;
       case WLZ_PLANEDOMAIN_POLYGON:
         errNum = WlzFileCheckPolygon(dom.poly);
+        break;
+      case WLZ_PLANEDOMAIN_BOUNDLIST:
+        errNum = WlzFileCheckBoundList(dom.b);
         break;
       case WLZ_PLANEDOMAIN_HISTOGRAM:
         errNum = WlzFileCheckHistogramDomain(dom.hist);

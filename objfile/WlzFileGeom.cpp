@@ -142,82 +142,199 @@ WlzErrorNum WlzWritePolygon(FILE *fp, WlzPolygonDomain *poly)
                             (size_t)poly->nVertices * 2);
 }
 
-/* One level of a boundary list: the heads of its siblings in a loop, then
- * the rest of each, last first.  Only `down` recurses, and level, the
- * nesting of the record, is held to the object reader's limit, so neither a
- * long list nor a deep one can exhaust the stack.  While the level is read
- * each node's `link` points back at its elder sibling; it is NULL again
- * when the level is done. */
-static WlzBoundList *WlzFileReadBoundLevel(WlzFileReadCtx *ctx, int level,
-                                           WlzErrorNum *dstErr)
+/* A node of a boundary list whose record is under way: inDown is 0 while
+ * its `next` list is read or written, 1 while its `down` list is.  In an
+ * indexed stack, chain is the frame below with the same bucket, or -1. */
+typedef struct _WlzFileBoundFrame
+{
+  WlzBoundList *node;
+  int inDown;
+  int64_t chain;
+} WlzFileBoundFrame;
+
+/* The nodes under way, innermost last: the nodes whose records enclose the
+ * current one.  The walks over a list keep them here rather than on the
+ * call stack, and the block grows as needed, so a list may be as long and
+ * as deep as memory allows.  An indexed stack also keeps bucket heads (as
+ * many as there is room for frames) to tell at once whether a node is
+ * under way; frames leave last in, first out, so each leaves from the head
+ * of its bucket. */
+typedef struct _WlzFileBoundStack
+{
+  WlzFileBoundFrame *frames;
+  int64_t n;
+  int64_t max;
+  int indexed;
+  int64_t *heads;
+} WlzFileBoundStack;
+
+static int64_t WlzFileBoundBucket(const WlzBoundList *node, int64_t max)
+{
+  uint64_t h = (uint64_t)(uintptr_t)node * 0x9E3779B97F4A7C15ull;
+  return (int64_t)((h ^ (h >> 32)) & (uint64_t)(max - 1));
+}
+
+static void WlzFileBoundStackFree(WlzFileBoundStack *stack)
+{
+  AlcMemFree(stack->frames);
+  AlcMemFree(stack->heads);
+}
+
+/* Pushes node with inDown 0; 0 when memory ran out. */
+static int WlzFileBoundPush(WlzFileBoundStack *stack, WlzBoundList *node)
+{
+  if(stack->n == stack->max)
+  {
+    int64_t max = (stack->max > 0) ? 2 * stack->max : 64;
+    WlzFileBoundFrame *frames = (WlzFileBoundFrame *)WlzCheckedMalloc(
+        max, sizeof(WlzFileBoundFrame), 0);
+    int64_t *heads = NULL;
+    if(frames != NULL && stack->indexed &&
+       (heads = (int64_t *)WlzCheckedMalloc(max, sizeof(int64_t), 0)) == NULL)
+    {
+      AlcMemFree(frames);
+      frames = NULL;
+    }
+    if(frames == NULL)
+    {
+      return 0;
+    }
+    if(stack->n > 0)
+    {
+      memcpy(frames, stack->frames,
+             (size_t)stack->n * sizeof(WlzFileBoundFrame));
+    }
+    WlzFileBoundStackFree(stack);
+    stack->frames = frames;
+    stack->heads = heads;
+    stack->max = max;
+    if(heads != NULL)
+    {
+      for(int64_t b = 0; b < max; ++b)
+      {
+        heads[b] = -1;
+      }
+      for(int64_t i = 0; i < stack->n; ++i)
+      {
+        int64_t b = WlzFileBoundBucket(frames[i].node, max);
+        frames[i].chain = heads[b];
+        heads[b] = i;
+      }
+    }
+  }
+  WlzFileBoundFrame *f = &stack->frames[stack->n];
+  f->node = node;
+  f->inDown = 0;
+  f->chain = -1;
+  if(stack->heads != NULL)
+  {
+    int64_t b = WlzFileBoundBucket(node, stack->max);
+    f->chain = stack->heads[b];
+    stack->heads[b] = stack->n;
+  }
+  ++stack->n;
+  return 1;
+}
+
+static WlzBoundList *WlzFileBoundPop(WlzFileBoundStack *stack)
+{
+  WlzFileBoundFrame *f = &stack->frames[--stack->n];
+  if(stack->heads != NULL)
+  {
+    stack->heads[WlzFileBoundBucket(f->node, stack->max)] = f->chain;
+  }
+  return f->node;
+}
+
+/* Whether node is under way in an indexed stack. */
+static int WlzFileBoundUnderWay(const WlzFileBoundStack *stack,
+                                const WlzBoundList *node)
+{
+  if(stack->heads == NULL)
+  {
+    return 0;
+  }
+  for(int64_t i = stack->heads[WlzFileBoundBucket(node, stack->max)]; i >= 0;
+      i = stack->frames[i].chain)
+  {
+    if(stack->frames[i].node == node)
+    {
+      return 1;
+    }
+  }
+  return 0;
+}
+
+/* One record per node in the order of the file: the marker and type of a
+ * node, its `next` list, its `down` list, then its overlap and polygon.
+ * Each node is hung on the tree as soon as it is made, so that a failure
+ * anywhere releases everything read with the first node.  The list has no
+ * depth of its own in the object nesting: its size is bounded only by the
+ * bytes of the file. */
+WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
 {
   FILE *fp = ctx->fp;
-  WlzErrorNum errNum = WLZ_ERR_NONE;
-  WlzBoundList *first = NULL, *last = NULL;
-  for(;;)
+  WlzErrorNum errNum = (fp == NULL) ? WLZ_ERR_PARAM_NULL : WLZ_ERR_NONE;
+  WlzBoundList *first = NULL;
+  WlzFileBoundStack stack = {NULL, 0, 0, 0, NULL};
+  while(errNum == WLZ_ERR_NONE)
   {
     int marker = fgetc(fp);
     if(marker == EOF)
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
-      break;
     }
-    if(marker == 0)
+    else if(marker == 1)
     {
-      break;
+      int type = fgetc(fp);
+      WlzBoundList *node = NULL;
+      if(type == EOF)
+      {
+        errNum = WLZ_ERR_READ_INCOMPLETE;
+      }
+      else if(type != WLZ_BOUNDLIST_PIECE && type != WLZ_BOUNDLIST_HOLE)
+      {
+        errNum = WLZ_ERR_PARAM_DATA;
+      }
+      else if((node = WlzBoundListNew((WlzBoundListType)type, 0, NULL,
+                                      &errNum)) != NULL)
+      {
+        if(stack.n == 0)
+        {
+          first = node;
+        }
+        else
+        {
+          WlzFileBoundFrame *top = &stack.frames[stack.n - 1];
+          if(top->inDown)
+          {
+            top->node->down = WlzAssignBoundList(node, NULL);
+          }
+          else
+          {
+            top->node->next = WlzAssignBoundList(node, NULL);
+          }
+        }
+        if(!WlzFileBoundPush(&stack, node))
+        {
+          errNum = WLZ_ERR_MEM_ALLOC;
+        }
+      }
     }
-    if(marker != 1 || level > WLZ_FILE_MAX_NESTING)
+    else if(marker != 0)
     {
       errNum = WLZ_ERR_DOMAIN_DATA;
-      break;
-    }
-    int type = fgetc(fp);
-    WlzBoundList *node = NULL;
-    if(type == EOF)
-    {
-      errNum = WLZ_ERR_READ_INCOMPLETE;
-    }
-    else if(type != WLZ_BOUNDLIST_PIECE && type != WLZ_BOUNDLIST_HOLE)
-    {
-      errNum = WLZ_ERR_PARAM_DATA;
     }
     else
     {
-      node = WlzBoundListNew((WlzBoundListType)type, 0, NULL, &errNum);
-    }
-    if(node == NULL)
-    {
-      break;
-    }
-    if(last)
-    {
-      last->next = WlzAssignBoundList(node, NULL);
-      node->link = last;
-    }
-    else
-    {
-      first = node;
-    }
-    last = node;
-  }
-  for(WlzBoundList *node = last; node != NULL;)
-  {
-    WlzBoundList *elder = node->link;
-    node->link = NULL;
-    if(errNum == WLZ_ERR_NONE)
-    {
-      WlzErrorNum partErr = WLZ_ERR_NONE;
-      WlzBoundList *down = WlzFileReadBoundLevel(ctx, level + 1, &partErr);
-      if(down)
+      /* The byte 0 ends the innermost list under way.  That finishes every
+       * node whose down list it completes, innermost first; the first node
+       * whose next list it completes has its down list still to come. */
+      while(errNum == WLZ_ERR_NONE && stack.n > 0 &&
+            stack.frames[stack.n - 1].inDown)
       {
-        node->down = WlzAssignBoundList(down, NULL);
-      }
-      else if(partErr != WLZ_ERR_EOO)
-      {
-        errNum = partErr;
-      }
-      if(errNum == WLZ_ERR_NONE)
-      {
+        WlzBoundList *node = WlzFileBoundPop(&stack);
+        WlzErrorNum partErr = WLZ_ERR_NONE;
         /* Kept as read, negative values included. */
         node->overlap = WlzReadInt(fp);
         WlzPolygonDomain *poly = WlzFileReadPolygon(ctx, &partErr);
@@ -230,9 +347,14 @@ static WlzBoundList *WlzFileReadBoundLevel(WlzFileReadCtx *ctx, int level,
           errNum = partErr;
         }
       }
+      if(stack.n == 0)
+      {
+        break;
+      }
+      stack.frames[stack.n - 1].inDown = 1;
     }
-    node = elder;
   }
+  WlzFileBoundStackFree(&stack);
   if(errNum == WLZ_ERR_NONE && first == NULL)
   {
     errNum = WLZ_ERR_EOO;
@@ -242,23 +364,11 @@ static WlzBoundList *WlzFileReadBoundLevel(WlzFileReadCtx *ctx, int level,
     (void)WlzFreeBoundList(first);
     first = NULL;
   }
-  *dstErr = errNum;
-  return first;
-}
-
-WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
-{
-  WlzErrorNum errNum = WLZ_ERR_PARAM_NULL;
-  WlzBoundList *list = NULL;
-  if(ctx->fp)
-  {
-    list = WlzFileReadBoundLevel(ctx, ctx->depth, &errNum);
-  }
   if(dstErr)
   {
     *dstErr = errNum;
   }
-  return list;
+  return first;
 }
 
 WlzBoundList *WlzReadBoundList(FILE *fp, WlzErrorNum *dstErr)
@@ -268,79 +378,122 @@ WlzBoundList *WlzReadBoundList(FILE *fp, WlzErrorNum *dstErr)
   return WlzFileReadBoundList(&ctx, dstErr);
 }
 
-/* Siblings held on the stack before a list is long enough to need a
- * block of its own. */
-#define WLZ_FILE_BOUND_SIBLINGS 64
-
-/* The writer's twin of WlzFileReadBoundLevel: the siblings' heads, the 0
- * that ends the level, then the rest of each sibling, last first.  The list
- * runs only forward, so the siblings are gathered first. */
-static WlzErrorNum WlzFileWriteBoundLevel(FILE *fp, WlzBoundList *list,
-                                          int level)
+/* Why a node reached in a walk cannot be written: a type the record has
+ * no code for, a polygon the polygon record cannot carry, or a node met
+ * again inside its own record (a list that holds itself, which no file
+ * can end). */
+static WlzErrorNum WlzFileBoundNodeFault(const WlzFileBoundStack *stack,
+                                         const WlzBoundList *node)
 {
-  if(list == NULL)
+  if(node->type != WLZ_BOUNDLIST_PIECE && node->type != WLZ_BOUNDLIST_HOLE)
   {
-    return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
+    return WLZ_ERR_DOMAIN_TYPE;
   }
-  if(level > WLZ_FILE_MAX_NESTING)
+  if(node->poly != NULL)
   {
-    /* A list the reader would refuse. */
-    return WLZ_ERR_DOMAIN_DATA;
+    WlzErrorNum errNum = WlzFileCheckPolygon(node->poly);
+    if(errNum != WLZ_ERR_NONE)
+    {
+      return errNum;
+    }
   }
-  int64_t n = 0;
-  for(WlzBoundList *node = list; node != NULL; node = node->next)
-  {
-    ++n;
-  }
-  WlzBoundList *few[WLZ_FILE_BOUND_SIBLINGS];
-  WlzBoundList **nodes = few;
-  if(n > WLZ_FILE_BOUND_SIBLINGS &&
-     (nodes = (WlzBoundList **)WlzCheckedMalloc(n, sizeof(WlzBoundList *),
-                                                0)) == NULL)
-  {
-    return WLZ_ERR_MEM_ALLOC;
-  }
+  return WlzFileBoundUnderWay(stack, node) ? WLZ_ERR_DOMAIN_DATA
+                                           : WLZ_ERR_NONE;
+}
+
+/* The reader's order: a node's marker and type as it is reached along a
+ * `next` chain, and its overlap and polygon once its `down` list is done.
+ * With no stream nothing is written and every node is checked instead, in
+ * the same order; the stack (empty, indexed for a check) is the caller's,
+ * and is empty again after a walk that succeeded. */
+static WlzErrorNum WlzFileBoundWalk(FILE *fp, WlzBoundList *list,
+                                    WlzFileBoundStack *stackp)
+{
   WlzErrorNum errNum = WLZ_ERR_NONE;
-  int64_t i = 0;
-  for(WlzBoundList *node = list; node != NULL && errNum == WLZ_ERR_NONE;
-      node = node->next)
+  WlzFileBoundStack stack = *stackp;
+  WlzBoundList *cur = list;
+  while(errNum == WLZ_ERR_NONE)
   {
-    nodes[i++] = node;
-    if(!WlzFilePutByte(1, fp) || !WlzFilePutByte(node->type, fp))
+    if(cur != NULL)
     {
-      errNum = WLZ_ERR_WRITE_INCOMPLETE;
+      if(fp == NULL)
+      {
+        errNum = WlzFileBoundNodeFault(&stack, cur);
+      }
+      else if(!WlzFilePutByte(1, fp) || !WlzFilePutByte(cur->type, fp))
+      {
+        errNum = WLZ_ERR_WRITE_INCOMPLETE;
+      }
+      if(errNum == WLZ_ERR_NONE && !WlzFileBoundPush(&stack, cur))
+      {
+        errNum = WLZ_ERR_MEM_ALLOC;
+      }
+      cur = cur->next;
+      continue;
     }
-  }
-  if(errNum == WLZ_ERR_NONE && !WlzFilePutByte(0, fp))
-  {
-    errNum = WLZ_ERR_WRITE_EOF;
-  }
-  for(i = n - 1; i >= 0 && errNum == WLZ_ERR_NONE; --i)
-  {
-    if((errNum = WlzFileWriteBoundLevel(fp, nodes[i]->down, level + 1)) ==
-       WLZ_ERR_NONE)
+    if(fp != NULL && !WlzFilePutByte(0, fp))
     {
-      errNum = WlzWriteInt(nodes[i]->overlap, fp)
-                   ? WlzWritePolygon(fp, nodes[i]->poly)
-                   : WLZ_ERR_WRITE_INCOMPLETE;
+      errNum = WLZ_ERR_WRITE_EOF;
+      break;
     }
+    while(errNum == WLZ_ERR_NONE && stack.n > 0 &&
+          stack.frames[stack.n - 1].inDown)
+    {
+      WlzBoundList *node = WlzFileBoundPop(&stack);
+      if(fp != NULL)
+      {
+        errNum = WlzWriteInt(node->overlap, fp)
+                     ? WlzWritePolygon(fp, node->poly)
+                     : WLZ_ERR_WRITE_INCOMPLETE;
+      }
+    }
+    if(stack.n == 0)
+    {
+      break;
+    }
+    stack.frames[stack.n - 1].inDown = 1;
+    cur = stack.frames[stack.n - 1].node->down;
   }
-  if(nodes != few)
-  {
-    AlcMemFree(nodes);
-  }
+  *stackp = stack;
   return errNum;
 }
 
-WlzErrorNum WlzFileWriteBoundListAt(FILE *fp, WlzBoundList *list, int depth)
+/* The list is checked whole before the byte lead (when not negative) and
+ * the list are written.  The write walks the list as the check did, with
+ * the stack the check has grown, so no allocation can fail once the first
+ * byte is out. */
+static WlzErrorNum WlzFileWriteBoundListLed(FILE *fp, int lead,
+                                            WlzBoundList *list)
 {
-  return (fp == NULL) ? WLZ_ERR_PARAM_NULL
-                      : WlzFileWriteBoundLevel(fp, list, depth);
+  WlzFileBoundStack stack = {NULL, 0, 0, 1, NULL};
+  WlzErrorNum errNum = WLZ_ERR_PARAM_NULL;
+  if(fp != NULL &&
+     (errNum = WlzFileBoundWalk(NULL, list, &stack)) == WLZ_ERR_NONE)
+  {
+    errNum = (lead < 0 || WlzFilePutByte(lead, fp))
+                 ? WlzFileBoundWalk(fp, list, &stack)
+                 : WLZ_ERR_WRITE_EOF;
+  }
+  WlzFileBoundStackFree(&stack);
+  return errNum;
+}
+
+WlzErrorNum WlzFileCheckBoundList(WlzBoundList *list)
+{
+  WlzFileBoundStack stack = {NULL, 0, 0, 1, NULL};
+  WlzErrorNum errNum = WlzFileBoundWalk(NULL, list, &stack);
+  WlzFileBoundStackFree(&stack);
+  return errNum;
+}
+
+WlzErrorNum WlzFileWriteBoundListObj(FILE *fp, WlzBoundList *list)
+{
+  return WlzFileWriteBoundListLed(fp, WLZ_BOUNDLIST, list);
 }
 
 WlzErrorNum WlzWriteBoundList(FILE *fp, WlzBoundList *list)
 {
-  return WlzFileWriteBoundListAt(fp, list, 0);
+  return WlzFileWriteBoundListLed(fp, -1, list);
 }
 
 WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,

@@ -498,6 +498,12 @@ static WlzErrorNum WlzFileWriteObjAt(FILE *fp, WlzObject *obj, int depth,
     AlcMemFree(voxPlans);
     return errNum;
   }
+  if(obj->type == WLZ_BOUNDLIST)
+  {
+    AlcMemFree(voxPlans);
+    /* Checked whole before its type byte goes out. */
+    return WlzFileWriteBoundListObj(fp, obj->domain.b);
+  }
   if(!WlzFilePutByte(obj->type, fp))
   {
     AlcMemFree(voxPlans);
@@ -540,9 +546,6 @@ static WlzErrorNum WlzFileWriteObjAt(FILE *fp, WlzObject *obj, int depth,
       break;
     case WLZ_2D_POLYGON:
       errNum = WlzWritePolygon(fp, obj->domain.poly);
-      break;
-    case WLZ_BOUNDLIST:
-      errNum = WlzFileWriteBoundListAt(fp, obj->domain.b, depth);
       break;
     case WLZ_CONV_HULL:
       if((errNum = WlzWritePolygon(fp, obj->domain.poly)) == WLZ_ERR_NONE)

@@ -8,9 +8,10 @@
 #include "WlzFile.h"
 #include "WlzCheckedPrivate.h"
 
-/* Deepest nesting of object records (transformed objects inside transformed
- * objects) that is read or written; deeper files are refused rather than
- * recursing without bound. */
+/* Deepest nesting of object records (transformed objects and compound
+ * arrays inside one another) that is read or written; deeper files are
+ * refused rather than recursing without bound.  The levels of a boundary
+ * list are no object records and do not count. */
 #define WLZ_FILE_MAX_NESTING 32
 
 /* Fill that ragged value tables may need beyond the values the file holds
@@ -131,7 +132,13 @@ WlzErrorNum WlzFileReadTrailingPropertyList(WlzFileReadCtx *ctx,
 WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx,
                                      WlzErrorNum *dstErr);
 WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr);
-WlzErrorNum WlzFileWriteBoundListAt(FILE *fp, WlzBoundList *list, int depth);
+/* The body of a boundary-list object with its object type byte in front:
+ * as WlzWriteBoundList, a list the reader would refuse or no file could
+ * hold is refused before anything is written. */
+WlzErrorNum WlzFileWriteBoundListObj(FILE *fp, WlzBoundList *list);
+/* The check that WlzWriteBoundList makes of a whole list before its first
+ * byte, for records that hold lists and are checked before their own. */
+WlzErrorNum WlzFileCheckBoundList(WlzBoundList *list);
 WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
                                                WlzErrorNum *dstErr);
 WlzRectangleDomain *WlzFileReadRectangle(WlzFileReadCtx *ctx,

@@ -1,9 +1,13 @@
 // Polygon, boundary-list, histogram, rectangle, convex-hull and
 // compound-array records: their byte layouts, the hostile files a reader
-// must refuse, and the limits on long and deep boundary lists and nested
+// must refuse, long and deep boundary lists, and the nesting limit of
 // compound arrays.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
+
+#include "AllocFailLoop.h"
 #include "WlzFileTestUtil.h"
 #include "WlzTestObjects.h"
 
@@ -160,26 +164,144 @@ Bytes DownChain(int downs)
   b.u8(11);
   for(int i = 0; i <= downs; ++i) b.u8(1).u8(0).u8(0);  // a node, no next
   b.u8(0);                                              // the deepest has no down
-  for(int i = 0; i <= downs; ++i) b.i32(i).u8(0);
+  for(int i = downs; i >= 0; --i) b.i32(i).u8(0);
   return b.b;
 }
 
-TEST(FileGeom, DownLevelsShareTheNestingLimit)
+// Runs f on a thread with a 256 KiB stack, which a walk that went one call
+// deeper per level of the lists below would overflow.
+void OnSmallStack(std::function<void()> f)
 {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+  pthread_t th;
+  auto run = [](void *p) -> void * {
+    (*static_cast<std::function<void()> *>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&th, &attr, run, &f), 0);
+  ASSERT_EQ(pthread_join(th, nullptr), 0);
+  pthread_attr_destroy(&attr);
+}
+
+// The depth of a list is bounded only by memory: the reader, the writer,
+// the release and the comparison all walk it without recursing.
+TEST(FileGeom, DeepListsRoundTrip)
+{
+  OnSmallStack([] {
+    wlzt::Obj target(BoundObj(wlzt::NestedRings(10000)));
+    WlzErrorNum err;
+    Bytes b = wlzt::WriteBytes(target.get(), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    long used;
+    wlzt::Obj back = ReadOwned(b, &err, &used);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    EXPECT_EQ(used, static_cast<long>(b.size()));
+    EXPECT_EQ(wlzt::DiffObj(target.get(), back.get()), "");
+    EXPECT_EQ(wlzt::WriteBytes(back.get()), b);
+    // Cut short, it is refused and whatever was read is released.
+    for(size_t cut : {b.size() / 3, b.size() - 1})
+    {
+      EXPECT_EQ(ReadOwned(Bytes(b.begin(), b.begin() + cut), &err), nullptr) << cut;
+      EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE) << cut;
+    }
+  });
+  OnSmallStack([] {
+    // A million levels in 8 MB of file, some 100 MB in memory.
+    const int downs = 1000000;
+    Bytes b = DownChain(downs);
+    WlzErrorNum err;
+    wlzt::Obj obj = ReadOwned(b, &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    int depth = 0;
+    WlzBoundList *node = obj->domain.b;
+    for(; node && !node->next && node->overlap == depth; node = node->down) ++depth;
+    EXPECT_EQ(node, nullptr);
+    EXPECT_EQ(depth, downs + 1);
+    EXPECT_EQ(wlzt::WriteBytes(obj.get(), &err), b);
+    EXPECT_EQ(err, WLZ_ERR_NONE);
+  });
+}
+
+// A list the reader would refuse, or that no file can hold, is refused
+// before a byte is written, however deep its fault lies.
+TEST(FileGeom, MalformedListsWriteNothing)
+{
+  using Spoil = std::function<void(WlzBoundList *node, WlzBoundList *root)>;
+  struct Case { const char *what; Spoil spoil; WlzErrorNum err; } cases[] = {
+      {"node type 2", [](WlzBoundList *n, WlzBoundList *) { n->type = static_cast<WlzBoundListType>(2); },
+       WLZ_ERR_DOMAIN_TYPE},
+      {"polygon type 9",
+       [](WlzBoundList *n, WlzBoundList *) { n->poly->type = static_cast<WlzPolygonType>(9); },
+       WLZ_ERR_POLYGON_TYPE},
+      {"negative vertex count", [](WlzBoundList *n, WlzBoundList *) { n->poly->nVertices = -1; },
+       WLZ_ERR_DOMAIN_DATA},
+      // Lists that hold themselves, which no file can end.
+      {"a down list that holds the root", [](WlzBoundList *n, WlzBoundList *r) { n->down = r; },
+       WLZ_ERR_DOMAIN_DATA},
+      {"a next list that holds its node", [](WlzBoundList *n, WlzBoundList *) { n->next = n; },
+       WLZ_ERR_DOMAIN_DATA},
+  };
+  for(const Case &c : cases)
+  {
+    wlzt::Obj obj(BoundObj(wlzt::NestedRings(100)));
+    WlzBoundList *deep = obj->domain.b;
+    for(int i = 0; i < 77; ++i) deep = deep->down;
+    WlzBoundList keep = *deep;
+    WlzPolygonDomain keepPoly = *deep->poly;
+    c.spoil(deep, obj->domain.b);
+    WlzErrorNum err;
+    EXPECT_EQ(wlzt::WriteBytes(obj.get(), &err), Bytes()) << c.what;
+    EXPECT_EQ(err, c.err) << c.what;
+    WriteStream w;
+    EXPECT_EQ(WlzWriteBoundList(w.fp, obj->domain.b), c.err) << c.what;
+    EXPECT_EQ(w.data, Bytes()) << c.what;
+    // The same list as a plane of a plane domain: the planes are checked
+    // before the domain's header goes out.
+    WlzPlaneDomain *pd = WlzPlaneDomainNew(WLZ_PLANEDOMAIN_BOUNDLIST, 0, 1, 0, 4, 0, 4, nullptr);
+    ASSERT_NE(pd, nullptr);
+    pd->domains[1] = obj->domain;
+    WriteStream wp;
+    EXPECT_EQ(WlzWritePlaneDomain(wp.fp, pd), c.err) << c.what;
+    EXPECT_EQ(wp.data, Bytes()) << c.what;
+    pd->domains[1].core = nullptr;
+    (void)WlzFreePlaneDomain(pd);
+    *deep->poly = keepPoly;
+    *deep = keep;
+  }
+  // Memory that runs out leaves nothing written either: a list of 100
+  // siblings each holding 100 more needs the writer's stack to grow.
+  WlzBoundList *wide = nullptr;
+  for(int i = 0; i < 100; ++i)
+  {
+    WlzBoundList *inner = nullptr;
+    for(int j = 0; j < 100; ++j) inner = wlzt::BoundNode(WLZ_BOUNDLIST_HOLE, j, nullptr, inner);
+    wide = wlzt::BoundNode(WLZ_BOUNDLIST_PIECE, i, nullptr, wide, inner);
+  }
+  wlzt::Obj wideObj(BoundObj(wide));
+  bool partial = false;
+  wlzaf::AllocFailResult res = wlzaf::AllocFailLoop([&]() {
+    WriteStream w;
+    WlzErrorNum e = WlzWriteObj(w.fp, wideObj.get());
+    partial = partial || (e != WLZ_ERR_NONE && !w.data.empty());
+    return e;
+  });
+  EXPECT_TRUE(res.finished);
+  EXPECT_GT(res.allocations, 0);
+  EXPECT_TRUE(res.silent.empty());
+  EXPECT_FALSE(partial);
+  // A list held twice, but not inside itself, is written twice.
+  WlzBoundList *shared = wlzt::BoundNode(WLZ_BOUNDLIST_HOLE, 5, nullptr);
+  WlzBoundList *second = wlzt::BoundNode(WLZ_BOUNDLIST_PIECE, 2, nullptr, nullptr, shared);
+  wlzt::Obj twice(BoundObj(wlzt::BoundNode(WLZ_BOUNDLIST_PIECE, 1, nullptr, second, shared)));
   WlzErrorNum err;
-  wlzt::Obj deepest = ReadOwned(DownChain(32), &err);
+  Bytes b = wlzt::WriteBytes(twice.get(), &err);
   ASSERT_EQ(err, WLZ_ERR_NONE);
-  EXPECT_EQ(wlzt::WriteBytes(deepest.get(), &err), DownChain(32));
-  EXPECT_EQ(err, WLZ_ERR_NONE);
-  wlzt::Obj tooDeep = ReadOwned(DownChain(33), &err);
-  EXPECT_EQ(err, WLZ_ERR_DOMAIN_DATA);
-  EXPECT_EQ(tooDeep, nullptr);
-  // The writer refuses what the reader would.
-  WlzBoundList *node = deepest->domain.b;
-  while(node->down) node = node->down;
-  node->down = WlzAssignBoundList(wlzt::BoundNode(WLZ_BOUNDLIST_PIECE, 0, nullptr), nullptr);
-  wlzt::WriteBytes(deepest.get(), &err);
-  EXPECT_EQ(err, WLZ_ERR_DOMAIN_DATA);
+  wlzt::Obj back = ReadOwned(b, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_EQ(wlzt::DiffObj(twice.get(), back.get()), "");
+  EXPECT_NE(back->domain.b->down, back->domain.b->next->down);
 }
 
 TEST(FileGeom, Histograms)
@@ -342,6 +464,42 @@ TEST(FileGeom, NestedCompoundsShareTheNestingLimit)
   wlzt::Obj deeper(wlzt::Compound(WLZ_COMPOUND_ARR_2, (WlzObjectType)0, {WlzAssignObject(ok.get(), nullptr)}));
   wlzt::WriteBytes(deeper.get(), &err);
   EXPECT_EQ(err, WLZ_ERR_OBJECT_DATA);
+}
+
+// The levels of a boundary list are no object nesting, for the reader and
+// the writer alike: a list five levels deep, as an object or as the planes
+// of a 3D object, is written and read inside 30 nested compound arrays.
+TEST(FileGeom, BoundListLevelsAreNoObjectNesting)
+{
+  auto listObj = [] { return BoundObj(wlzt::NestedRings(5)); };
+  auto planesObj = [] {
+    WlzDomain pd;
+    pd.p = WlzPlaneDomainNew(WLZ_PLANEDOMAIN_BOUNDLIST, 0, 1, 0, 4, 0, 4, nullptr);
+    pd.p->voxelSize[0] = pd.p->voxelSize[1] = pd.p->voxelSize[2] = 1.0f;
+    WlzDomain pl;
+    pl.b = wlzt::NestedRings(5);
+    pd.p->domains[1] = WlzAssignDomain(pl, nullptr);
+    WlzValues none;
+    none.core = nullptr;
+    return WlzObjNew(WLZ_3D_DOMAINOBJ, pd, none, nullptr, nullptr, nullptr);
+  };
+  struct Case { const char *what; std::function<WlzObject *()> make; } cases[] = {
+      {"a list object", listObj},
+      {"planes of lists", planesObj},
+  };
+  for(const Case &c : cases)
+  {
+    WlzObject *obj = c.make();
+    for(int i = 0; i < 30; ++i) obj = wlzt::Compound(WLZ_COMPOUND_ARR_2, (WlzObjectType)0, {obj});
+    wlzt::Obj nested(obj);
+    WlzErrorNum err;
+    Bytes b = wlzt::WriteBytes(nested.get(), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE) << c.what;
+    wlzt::Obj back = ReadOwned(b, &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE) << c.what;
+    EXPECT_EQ(wlzt::DiffObj(nested.get(), back.get()), "") << c.what;
+    EXPECT_EQ(wlzt::WriteBytes(back.get()), b) << c.what;
+  }
 }
 
 // Planes of polygons, boundary lists and histograms, an absent one among

@@ -3,6 +3,7 @@
 // by LeakSanitizer in the sanitizer build, so most tests simply build a full
 // record, release it once and check the code.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <functional>
 #include <vector>
@@ -469,8 +470,10 @@ TEST(FreeBoundList, TreeWithSharedPolygonAndAFailingNode)
 
 TEST(FreeBoundList, LongAndDeepListsDoNotExhaustTheStack)
 {
-  // Sizes a file can describe in a few bytes a node.
-  const int n = 300000;
+  // Sizes a file can describe in a few bytes a node, released on a thread
+  // with a 256 KiB stack, which a release that went one call deeper per
+  // node would overflow.
+  const int n = 1000000;
   WlzBoundList *chain = nullptr;
   WlzBoundList *nest = nullptr;
   for(int i = 0; i < n; ++i)
@@ -486,8 +489,27 @@ TEST(FreeBoundList, LongAndDeepListsDoNotExhaustTheStack)
                            : nullptr;
     nest = b;
   }
-  EXPECT_EQ(WlzFreeBoundList(chain), WLZ_ERR_NONE);
-  EXPECT_EQ(WlzFreeBoundList(nest), WLZ_ERR_NONE);
+  struct Job
+  {
+    WlzBoundList *chain;
+    WlzObject *nest;
+    WlzErrorNum chainErr, nestErr;
+  } job = {chain, Obj(WLZ_BOUNDLIST, Dom(nest), Val(nullptr)),
+           WLZ_ERR_UNSPECIFIED, WLZ_ERR_UNSPECIFIED};
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+  pthread_t th;
+  ASSERT_EQ(pthread_create(&th, &attr, [](void *p) -> void * {
+    Job *j = static_cast<Job *>(p);
+    j->chainErr = WlzFreeBoundList(j->chain);
+    j->nestErr = WlzFreeObj(j->nest);
+    return nullptr;
+  }, &job), 0);
+  ASSERT_EQ(pthread_join(th, nullptr), 0);
+  pthread_attr_destroy(&attr);
+  EXPECT_EQ(job.chainErr, WLZ_ERR_NONE);
+  EXPECT_EQ(job.nestErr, WLZ_ERR_NONE);
 }
 
 TEST(FreeObj, CompoundArraysReleaseEveryMemberAndTheirList)

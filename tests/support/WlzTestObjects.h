@@ -555,6 +555,20 @@ inline WlzBoundList *SampleBoundList()
   return BoundNode(WLZ_BOUNDLIST_PIECE, 1, Polygon(WLZ_POLYGON_FLOAT, {{3, 4}, {5.5, 6}}), second);
 }
 
+// Rings inside rings, `levels` deep, alternately pieces and holes, each
+// with its polygon, and every tenth level with a bare ring beside it.
+inline WlzBoundList *NestedRings(int levels)
+{
+  WlzBoundList *inner = nullptr;
+  for(int i = levels - 1; i >= 0; --i)
+  {
+    WlzBoundListType t = (i & 1) ? WLZ_BOUNDLIST_HOLE : WLZ_BOUNDLIST_PIECE;
+    WlzBoundList *beside = (i % 10 == 0) ? BoundNode(t, -i, nullptr) : nullptr;
+    inner = BoundNode(t, i, Polygon(WLZ_POLYGON_INT, {{i, -i}, {-i, i}}), beside, inner);
+  }
+  return inner;
+}
+
 inline WlzHistogramDomain *Histogram(WlzHistogramDomainType type, const std::vector<double> &bins,
                                      double origin = -2.5, double binSize = 0.25)
 {
@@ -839,16 +853,25 @@ inline std::string DiffPolygons(WlzPolygonDomain *a, WlzPolygonDomain *b)
   return SameBits(a->vertices.v, b->vertices.v, sz * a->nVertices) ? "" : "polygon vertices differ";
 }
 
+// The lists still to compare are kept on the heap: a list may be far
+// deeper than the call stack.
 inline std::string DiffBoundLists(WlzBoundList *a, WlzBoundList *b)
 {
-  for(; a && b; a = a->next, b = b->next)
+  std::vector<std::pair<WlzBoundList *, WlzBoundList *>> todo{{a, b}};
+  while(!todo.empty())
   {
-    if(a->type != b->type || a->overlap != b->overlap) return "node type or overlap differs";
-    std::string d = DiffPolygons(a->poly, b->poly);
-    if(d.empty()) d = DiffBoundLists(a->down, b->down);
-    if(!d.empty()) return d;
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    for(; x && y; x = x->next, y = y->next)
+    {
+      if(x->type != y->type || x->overlap != y->overlap) return "node type or overlap differs";
+      std::string d = DiffPolygons(x->poly, y->poly);
+      if(!d.empty()) return d;
+      if(x->down || y->down) todo.emplace_back(x->down, y->down);
+    }
+    if(x != y) return "sibling counts differ";
   }
-  return (a == b) ? "" : "sibling counts differ";
+  return "";
 }
 
 inline std::string DiffWarps(WlzWarpTrans *a, WlzWarpTrans *b)
@@ -1078,6 +1101,8 @@ inline Seeds SeedObjects()
   }
   dom.b = SampleBoundList();
   add("boundlist", DomainObj(WLZ_BOUNDLIST, dom));
+  dom.b = NestedRings(40);
+  add("boundlist_deep", DomainObj(WLZ_BOUNDLIST, dom));
   dom.hist = Histogram(WLZ_HISTOGRAMDOMAIN_INT, {3, -1, 0, 7});
   add("histogram_int", DomainObj(WLZ_HISTOGRAM, dom));
   dom.hist = Histogram(WLZ_HISTOGRAMDOMAIN_FLOAT, {0.5, 1e10, -3});
