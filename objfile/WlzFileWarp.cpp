@@ -19,14 +19,15 @@
 /* Records moved through the stack buffers below per read or write. */
 #define WLZ_FILE_WARP_CHUNK 512
 
-WlzErrorNum WlzFileReadDVertex2F32V(FILE *fp, WlzDVertex2 *dst, size_t n)
+WlzErrorNum WlzFileReadDVertex2F32V(WlzFileStage *stage, WlzDVertex2 *dst,
+                                    size_t n)
 {
   /* The floats go into the front of the vertices and are widened from the
    * last down: vertex i's floats lie below its own bytes, and above them
    * only floats already widened. */
   float *f = (float *)(void *)dst;
-  WlzErrorNum errNum = WlzFileReadValues(fp, f, WLZ_GREY_FLOAT,
-                                         WLZ_FILE_ENC_F32V, 2 * n);
+  WlzErrorNum errNum = WlzFileStageValues(stage, f, WLZ_GREY_FLOAT,
+                                          WLZ_FILE_ENC_F32V, 2 * n);
   for(size_t i = n; i-- > 0;)
   {
     float x = f[2 * i], y = f[2 * i + 1];
@@ -57,10 +58,11 @@ WlzErrorNum WlzFileWriteDVertex2F32V(FILE *fp, const WlzDVertex2 *src,
 }
 
 /* The counts of a warp or mesh record: negative ones and ones whose
- * records cannot be in what is left of the stream are refused before
- * anything is allocated, and a record without nodes or elements cannot be
- * made. */
-static WlzErrorNum WlzFileCheckMeshCounts(const WlzFileReadCtx *ctx,
+ * records cannot be in what is left of the stream, or do not arrive, are
+ * refused before anything is allocated, and a record without nodes or
+ * elements cannot be made.  The records are staged for the reader. */
+static WlzErrorNum WlzFileStageMeshCounts(const WlzFileReadCtx *ctx,
+                                          WlzFileStage *stage,
                                           int nNodes, int64_t nodeBytes,
                                           int nElements, int64_t elmBytes)
 {
@@ -71,7 +73,7 @@ static WlzErrorNum WlzFileCheckMeshCounts(const WlzFileReadCtx *ctx,
   {
     return WLZ_ERR_READ_INCOMPLETE;
   }
-  WlzErrorNum errNum = WlzFileCheckCount(ctx, total, 1);
+  WlzErrorNum errNum = WlzFileStageCount(ctx, stage, total, 1);
   if(errNum == WLZ_ERR_NONE && (nNodes == 0 || nElements == 0))
   {
     errNum = WLZ_ERR_MEM_ALLOC;
@@ -91,6 +93,7 @@ WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzWarpTrans *warp = NULL;
+  WlzFileStage stage = {fp, NULL, 0, 0};
   int type = WlzFileReadRecordType(fp, &errNum);
   if(type > 0 && type != WLZ_WARP_TRANS)
   {
@@ -111,7 +114,7 @@ WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
       warp->imdisp = WlzReadFloat(fp);
       warp->iterdisp = WlzReadFloat(fp);
       errNum = feof(fp) ? WLZ_ERR_READ_INCOMPLETE
-                        : WlzFileCheckMeshCounts(ctx, warp->nNodes, 16,
+                        : WlzFileStageMeshCounts(ctx, &stage, warp->nNodes, 16,
                                                  warp->nElements, 41);
     }
     if(errNum == WLZ_ERR_NONE &&
@@ -126,18 +129,19 @@ WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     }
     if(errNum == WLZ_ERR_NONE)
     {
-      (void)WlzFileReadDVertex2F32V(fp, warp->nodes, (size_t)warp->nNodes);
-      (void)WlzFileReadDVertex2F32V(fp, warp->displacements,
+      (void)WlzFileReadDVertex2F32V(&stage, warp->nodes,
+                                    (size_t)warp->nNodes);
+      (void)WlzFileReadDVertex2F32V(&stage, warp->displacements,
                                     (size_t)warp->nNodes);
       for(int i = 0; i < warp->nElements && errNum == WLZ_ERR_NONE; ++i)
       {
         WlzWarpElement *elm = warp->elements + i;
-        elm->type = fgetc(fp);
+        elm->type = WlzFileStageByte(&stage);
         /* n and the node numbers follow each other, as do the triples. */
-        (void)WlzFileReadValues(fp, &elm->n, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                                4);
-        (void)WlzFileReadValues(fp, elm->u, WLZ_GREY_FLOAT, WLZ_FILE_ENC_F32V,
-                                6);
+        (void)WlzFileStageValues(&stage, &elm->n, WLZ_GREY_INT,
+                                 WLZ_FILE_ENC_I32, 4);
+        (void)WlzFileStageValues(&stage, elm->u, WLZ_GREY_FLOAT,
+                                 WLZ_FILE_ENC_F32V, 6);
         if(feof(fp))
         {
           errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -157,6 +161,7 @@ WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
       (void)WlzFreeWarpTrans(warp);
       warp = NULL;
     }
+    WlzFileStageFree(&stage);
   }
   if(dstErr)
   {
@@ -228,6 +233,7 @@ WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzFMatchObj *match = NULL;
+  WlzFileStage stage = {fp, NULL, 0, 0};
   if(fp == NULL)
   {
     errNum = WLZ_ERR_PARAM_NULL;
@@ -245,7 +251,7 @@ WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
     }
-    else if((errNum = WlzFileCheckCount(ctx, match->nPoints,
+    else if((errNum = WlzFileStageCount(ctx, &stage, match->nPoints,
                                         WLZ_FILE_MATCH_POINT_BYTES)) ==
                 WLZ_ERR_NONE &&
             (match->points = (WlzFMatchPoint *)WlzCheckedCalloc(
@@ -259,13 +265,14 @@ WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
       WlzFMatchPoint *pt = match->points + i;
       float xy[2];
       /* type and node follow each other. */
-      (void)WlzFileReadValues(fp, &pt->type, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                              2);
-      (void)WlzFileReadValues(fp, xy, WLZ_GREY_FLOAT, WLZ_FILE_ENC_F32V, 2);
+      (void)WlzFileStageValues(&stage, &pt->type, WLZ_GREY_INT,
+                               WLZ_FILE_ENC_I32, 2);
+      (void)WlzFileStageValues(&stage, xy, WLZ_GREY_FLOAT, WLZ_FILE_ENC_F32V,
+                               2);
       pt->ptcoords.vtX = xy[0];
       pt->ptcoords.vtY = xy[1];
-      if(WlzFileReadValues(fp, pt->elements, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                           20) != WLZ_ERR_NONE)
+      if(WlzFileStageValues(&stage, pt->elements, WLZ_GREY_INT,
+                            WLZ_FILE_ENC_I32, 20) != WLZ_ERR_NONE)
       {
         errNum = WLZ_ERR_READ_INCOMPLETE;
       }
@@ -276,6 +283,7 @@ WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
       match = NULL;
     }
   }
+  WlzFileStageFree(&stage);
   if(dstErr)
   {
     *dstErr = errNum;
@@ -452,6 +460,7 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzMeshTransform *mesh = NULL;
+  WlzFileStage stage = {fp, NULL, 0, 0};
   if(fp == NULL)
   {
     errNum = WLZ_ERR_PARAM_NULL;
@@ -467,7 +476,7 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
     mesh->nElements = WlzReadInt(fp);
     mesh->nNodes = WlzReadInt(fp);
     errNum = feof(fp) ? WLZ_ERR_READ_INCOMPLETE
-                      : WlzFileCheckMeshCounts(ctx, mesh->nNodes,
+                      : WlzFileStageMeshCounts(ctx, &stage, mesh->nNodes,
                                                WLZ_FILE_MESH_NODE_BYTES,
                                                mesh->nElements,
                                                WLZ_FILE_MESH_ELM_BYTES);
@@ -484,8 +493,8 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
     {
       int k = (mesh->nNodes - i < WLZ_FILE_WARP_CHUNK) ? mesh->nNodes - i
                                                        : WLZ_FILE_WARP_CHUNK;
-      errNum = WlzFileReadValues(fp, f, WLZ_GREY_FLOAT, WLZ_FILE_ENC_F32V,
-                                 4 * (size_t)k);
+      errNum = WlzFileStageValues(&stage, f, WLZ_GREY_FLOAT,
+                                  WLZ_FILE_ENC_F32V, 4 * (size_t)k);
       for(int j = 0; j < k; ++j, ++i)
       {
         WlzMeshNode *nod = mesh->nodes + i;
@@ -501,8 +510,8 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
       int k = (mesh->nElements - i < WLZ_FILE_WARP_CHUNK)
                   ? mesh->nElements - i
                   : WLZ_FILE_WARP_CHUNK;
-      errNum = WlzFileReadValues(fp, v, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                                 7 * (size_t)k);
+      errNum = WlzFileStageValues(&stage, v, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
+                                  7 * (size_t)k);
       for(int j = 0; j < k && errNum == WLZ_ERR_NONE; ++j, ++i)
       {
         WlzMeshElement *elm = mesh->elements + i;
@@ -524,6 +533,7 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
       mesh = NULL;
     }
   }
+  WlzFileStageFree(&stage);
   if(dstErr)
   {
     *dstErr = errNum;
