@@ -550,30 +550,13 @@ WlzErrorNum WlzFileStageValues(WlzFileStage *stage, void *dst,
   WlzErrorNum errNum = WLZ_ERR_NONE;
   if(k < n)
   {
-    /* The bytes read ahead end inside a value: it is completed from the
-     * stream, and the rest follows from there. */
-    unsigned char part[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    size_t have = stage->len - stage->pos;
-    memcpy(part, stage->buf + stage->pos, have);
+    /* Readers stage whole records, so the bytes read ahead never end inside
+     * a value; were they to, the stream would be out of step. */
+    errNum = (stage->pos < stage->len) ? WLZ_ERR_READ_INCOMPLETE : WLZ_ERR_NONE;
     stage->pos = stage->len;
-    if(have > 0 && fread(part + have, 1, esz - have, stage->fp) < esz - have)
-    {
-      errNum = WLZ_ERR_READ_INCOMPLETE;
-    }
-    size_t rest = n - k;
-    if(have > 0)
-    {
-      WlzFileDecode(dst, k, gType, enc, part, 1);
-      --rest;
-    }
-    if(rest > 0)
-    {
-      /* The values after the ones decoded so far, in dst's own type. */
-      size_t gsz = (size_t)WlzGreySize(gType);
-      void *tail = (unsigned char *)dst + (n - rest) * gsz;
-      WlzErrorNum e2 = WlzFileReadValues(stage->fp, tail, gType, enc, rest);
-      errNum = (errNum != WLZ_ERR_NONE) ? errNum : e2;
-    }
+    void *rest = (unsigned char *)dst + k * (size_t)WlzGreySize(gType);
+    WlzErrorNum e2 = WlzFileReadValues(stage->fp, rest, gType, enc, n - k);
+    errNum = (errNum != WLZ_ERR_NONE) ? errNum : e2;
   }
   if(stage->pos == stage->len)
   {
