@@ -521,6 +521,18 @@ void WlzFileStageFree(WlzFileStage *stage)
   stage->len = stage->pos = 0;
 }
 
+void *WlzFileStageTake(WlzFileStage *stage, size_t bytes)
+{
+  void *buf = NULL;
+  if(stage->buf != NULL && stage->pos == 0 && stage->len == bytes)
+  {
+    buf = stage->buf;
+    stage->buf = NULL;
+    stage->len = 0;
+  }
+  return buf;
+}
+
 int WlzFileStageByte(WlzFileStage *stage)
 {
   if(stage->buf == NULL)

@@ -94,6 +94,12 @@ WlzErrorNum WlzFileStageValues(WlzFileStage *stage, void *dst,
                                WlzGreyType gType, WlzFileEnc enc, size_t n);
 int WlzFileStageByte(WlzFileStage *stage);
 
+/* The block read ahead, handed over to the caller (to be released with
+ * AlcMemFree), when it holds exactly bytes bytes and none is taken yet:
+ * values whose file encoding is their memory layout need no copy.  NULL
+ * otherwise, the stage unchanged. */
+void *WlzFileStageTake(WlzFileStage *stage, size_t bytes);
+
 /* Releases what was read ahead. */
 void WlzFileStageFree(WlzFileStage *stage);
 

@@ -336,7 +336,10 @@ static WlzErrorNum WlzFileReadRect(WlzFileReadCtx *ctx, WlzObject *obj,
   WlzValues vals;
   vals.r = tab;
   obj->values = WlzAssignValues(vals, NULL);
-  void *buf = WlzCheckedMalloc(n, WlzGreySize(gType), 0);
+  /* Bytes staged from a pipe are the values themselves. */
+  void *taken = (gType == WLZ_GREY_UBYTE)
+      ? WlzFileStageTake(&stage, (size_t)n) : NULL;
+  void *buf = (taken) ? taken : WlzCheckedMalloc(n, WlzGreySize(gType), 0);
   if(buf == NULL)
   {
     WlzFileStageFree(&stage);
@@ -345,7 +348,10 @@ static WlzErrorNum WlzFileReadRect(WlzFileReadCtx *ctx, WlzObject *obj,
   if((errNum = WlzFileHoldBlock(&(tab->freeStack), buf)) == WLZ_ERR_NONE)
   {
     tab->values.v = buf;
-    errNum = WlzFileStageValues(&stage, buf, gType, enc, (size_t)n);
+    if(taken == NULL)
+    {
+      errNum = WlzFileStageValues(&stage, buf, gType, enc, (size_t)n);
+    }
   }
   WlzFileStageFree(&stage);
   return errNum;
