@@ -2,7 +2,9 @@
 // written: an object read without error must write without error, and its
 // file must then read and write back to the same bytes (a geometric model,
 // which the construction rebuilds, need only write again; a contour without
-// a model is read but not written).
+// a model is read but not written).  Each input is also read from a stream
+// whose end the reader cannot know, as from a pipe: an object read from it
+// without error must be the one the memory stream gives.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,11 +58,28 @@ bool HoldsContour(WlzObject *obj, bool withModel)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   if(size == 0) return 0;  // a memory stream cannot be empty
-  WlzErrorNum err;
+  WlzErrorNum err, uerr;
   WlzObject *obj = FuzzReadObj(data, size, &err);
-  if(obj == nullptr) return 0;
+  WlzObject *unsized = FuzzReadObjUnsized(data, size, &uerr);
   Out first;
-  WlzErrorNum werr = Write(obj, &first);
+  WlzErrorNum werr = obj ? Write(obj, &first) : WLZ_ERR_NONE;
+  if(unsized && uerr == WLZ_ERR_NONE && !HoldsContour(unsized, false))
+  {
+    // The memory stream allows at least as much fill as a stream of
+    // unknown length, so it reads whatever that reads.
+    Out u;
+    if(obj == nullptr || err != WLZ_ERR_NONE || werr != WLZ_ERR_NONE ||
+       Write(unsized, &u) != WLZ_ERR_NONE || u.size != first.size ||
+       std::memcmp(u.buf, first.buf, u.size) != 0)
+      abort();
+    free(u.buf);
+  }
+  WlzFreeObj(unsized);
+  if(obj == nullptr)
+  {
+    free(first.buf);
+    return 0;
+  }
   if(err == WLZ_ERR_NONE && !HoldsContour(obj, false))
   {
     if(werr != WLZ_ERR_NONE) abort();

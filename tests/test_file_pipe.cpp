@@ -87,7 +87,8 @@ long PeakKb()
   return ru.ru_maxrss;
 }
 
-// Pages of address space the process has mapped.
+#ifndef WLZ_TEST_ASAN
+// Bytes of address space the process has mapped.
 long MappedBytes()
 {
   long pages = 0;
@@ -99,6 +100,7 @@ long MappedBytes()
   }
   return pages * sysconf(_SC_PAGESIZE);
 }
+#endif
 
 // Reads b from a pipe in a child process, so that what the read costs in
 // memory can be measured and bounded without touching this process: its
