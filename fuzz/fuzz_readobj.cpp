@@ -3,8 +3,8 @@
 // file must then read and write back to the same bytes (a geometric model,
 // which the construction rebuilds, need only write again; a contour without
 // a model is read but not written).  Each input is also read from a stream
-// whose end the reader cannot know, as from a pipe: an object read from it
-// without error must be the one the memory stream gives.
+// whose end the reader cannot know, as from a pipe, and the file the writer
+// made must read from such a stream as it reads from memory.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,28 +58,16 @@ bool HoldsContour(WlzObject *obj, bool withModel)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   if(size == 0) return 0;  // a memory stream cannot be empty
-  WlzErrorNum err, uerr;
+  WlzErrorNum err;
+  // Damaged input may read differently where the end is unknown (a
+  // property list whose count passes the end is refused at once from
+  // memory, and read up to the damage from a pipe), so only its handling is
+  // checked here.
+  WlzFreeObj(FuzzReadObjUnsized(data, size, &err));
   WlzObject *obj = FuzzReadObj(data, size, &err);
-  WlzObject *unsized = FuzzReadObjUnsized(data, size, &uerr);
+  if(obj == nullptr) return 0;
   Out first;
-  WlzErrorNum werr = obj ? Write(obj, &first) : WLZ_ERR_NONE;
-  if(unsized && uerr == WLZ_ERR_NONE && !HoldsContour(unsized, false))
-  {
-    // The memory stream allows at least as much fill as a stream of
-    // unknown length, so it reads whatever that reads.
-    Out u;
-    if(obj == nullptr || err != WLZ_ERR_NONE || werr != WLZ_ERR_NONE ||
-       Write(unsized, &u) != WLZ_ERR_NONE || u.size != first.size ||
-       std::memcmp(u.buf, first.buf, u.size) != 0)
-      abort();
-    free(u.buf);
-  }
-  WlzFreeObj(unsized);
-  if(obj == nullptr)
-  {
-    free(first.buf);
-    return 0;
-  }
+  WlzErrorNum werr = Write(obj, &first);
   if(err == WLZ_ERR_NONE && !HoldsContour(obj, false))
   {
     if(werr != WLZ_ERR_NONE) abort();
@@ -97,6 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     std::memcmp(first.buf, second.buf, first.size) != 0))))
       abort();
     free(second.buf);
+    // The same file from a stream of unknown length: the same object.
+    WlzErrorNum uerr;
+    WlzObject *piped = FuzzReadObjUnsized(first.buf, first.size, &err);
+    Out a, b;
+    if(piped == nullptr || err != WLZ_ERR_NONE ||
+       (uerr = Write(piped, &b)) != Write(again, &a) ||
+       (uerr == WLZ_ERR_NONE &&
+        (a.size != b.size || std::memcmp(a.buf, b.buf, a.size) != 0)))
+      abort();
+    free(a.buf);
+    free(b.buf);
+    WlzFreeObj(piped);
     WlzFreeObj(again);
   }
   free(first.buf);

@@ -645,7 +645,9 @@ WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj)
     return WLZ_ERR_PLANEDOMAIN_TYPE;
   }
   int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
-  /* The background, then at least one byte per plane. */
+  /* The background, then at least one byte per plane.  From a stream of
+   * unknown length nothing is weighed here: a plane domain read from it has
+   * brought a word for each of its planes already. */
   WlzErrorNum errNum = WlzFileCheckCount(ctx, nPlanes + 4, 1);
   if(errNum != WLZ_ERR_NONE)
   {

@@ -369,6 +369,8 @@ Wlz3DWarpTrans *WlzFileRead3DWarpTrans(WlzFileReadCtx *ctx, int *inStep,
       nPlanes = WlzCheckedSpan(dom.p->firstPlane, dom.p->lastPlane);
     }
   }
+  /* The plane domain has brought a word for each of its planes, so the
+   * slots follow bytes that came, also from a pipe. */
   if(errNum == WLZ_ERR_NONE &&
      (errNum = WlzFileCheckCount(ctx, nPlanes, 4)) == WLZ_ERR_NONE &&
      (warp->planeMatches = (WlzFMatchObj **)WlzCheckedCalloc(
