@@ -1,10 +1,12 @@
 // Reads a 512 x 512 x 400 unsigned-byte object (about 100 MB) from a
 // regular file and from a pipe, taking turns, in the same run.  The pipe is
-// fed from memory by a writer thread, as a program upstream would feed it;
-// its end is unknown to the reader, which then reads each record ahead in
-// blocks before it makes the storage the record declares.  Prints the best
-// of a few rounds of each and the ratio; the goal for the pipe is within
-// 1.5x of the file.
+// fed by a writer thread, as a program upstream would feed it: from memory
+// through pipes of the default size and of 1 MiB, and from the file by
+// splice, as `cat` does where it can.  The reader cannot know where a pipe
+// ends, and reads each record ahead in blocks before it makes the storage
+// the record declares.  Prints the best of a few rounds of each, the ratio
+// to the file (goal: within 1.5x) and the ratio to a plain fread of the
+// same bytes from the same kind of pipe, the least any reader can take.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -47,10 +49,12 @@ double TimeFile(const std::string &path, int *status)
 }
 
 // Seconds to read the object from a pipe of pipeSize bytes (0: the
-// system's default) that a thread fills with bytes; with plain set, the
-// bytes are only read into one block, as the fastest any reader could take
-// them from the pipe.
-double TimePipe(const std::vector<unsigned char> &bytes, int pipeSize, bool plain, int *status)
+// system's default) that a thread fills with bytes, or, when path is given,
+// moves into it from that file without copying (as a `cat` that splices
+// does); with plain set, the bytes are only read into one block, as the
+// fastest any reader could take them from the pipe.
+double TimePipe(const std::vector<unsigned char> &bytes, const char *path, int pipeSize,
+                bool plain, int *status)
 {
   int fd[2];
   if(pipe(fd) != 0)
@@ -60,14 +64,17 @@ double TimePipe(const std::vector<unsigned char> &bytes, int pipeSize, bool plai
   }
   if(pipeSize > 0 && fcntl(fd[1], F_SETPIPE_SZ, pipeSize) < 0) *status = 1;
   double t = now();
-  std::thread writer([&bytes, w = fd[1]] {
+  std::thread writer([&bytes, path, w = fd[1]] {
     size_t off = 0;
+    int in = path ? open(path, O_RDONLY) : -1;
     while(off < bytes.size())
     {
-      ssize_t k = write(w, bytes.data() + off, bytes.size() - off);
+      ssize_t k = (in >= 0) ? splice(in, nullptr, w, nullptr, bytes.size() - off, SPLICE_F_MOVE)
+                            : write(w, bytes.data() + off, bytes.size() - off);
       if(k <= 0) break;
       off += static_cast<size_t>(k);
     }
+    if(in >= 0) close(in);
     close(w);
   });
   FILE *fp = fdopen(fd[0], "rb");
@@ -136,23 +143,29 @@ int main()
   // Pipes of the system's default size, and of 1 MiB, the most an
   // ordinary user may ask for by default; larger ones take fewer switches
   // between the writer and the reader.
-  const int pipeSizes[2] = {0, 1 << 20};
-  double fileBest = 1e30, pipeBest[2] = {1e30, 1e30}, plainBest[2] = {1e30, 1e30};
-  // The five take turns going first, so that none always reads after
-  // another has warmed the allocator.
-  for(int round = 0; round < 5 * kRounds && status == 0; ++round)
+  // Then a 1 MiB pipe fed from the file by splice.
+  const int kFeeds = 3;
+  const int pipeSizes[kFeeds] = {0, 1 << 20, 1 << 20};
+  const char *feedPath[kFeeds] = {nullptr, nullptr, path.c_str()};
+  double fileBest = 1e30, pipeBest[kFeeds], plainBest[kFeeds];
+  for(int i = 0; i < kFeeds; ++i) pipeBest[i] = plainBest[i] = 1e30;
+  // All take turns going first, so that none always reads after another
+  // has warmed the allocator.
+  const int kKinds = 1 + 2 * kFeeds;
+  for(int round = 0; round < kKinds * kRounds && status == 0; ++round)
   {
-    for(int k = 0; k < 5 && status == 0; ++k)
+    for(int k = 0; k < kKinds && status == 0; ++k)
     {
-      int which = (round + k) % 5;
+      int which = (round + k) % kKinds;
+      int f = (which - 1) / 2;
       if(which == 0)
         fileBest = std::min(fileBest, TimeFile(path, &status));
-      else if(which <= 2)
-        pipeBest[which - 1] = std::min(pipeBest[which - 1],
-                                       TimePipe(bytes, pipeSizes[which - 1], false, &status));
+      else if(which % 2 == 1)
+        pipeBest[f] = std::min(pipeBest[f],
+                               TimePipe(bytes, feedPath[f], pipeSizes[f], false, &status));
       else
-        plainBest[which - 3] = std::min(plainBest[which - 3],
-                                        TimePipe(bytes, pipeSizes[which - 3], true, &status));
+        plainBest[f] = std::min(plainBest[f],
+                                TimePipe(bytes, feedPath[f], pipeSizes[f], true, &status));
     }
   }
   remove(path.c_str());
@@ -162,11 +175,11 @@ int main()
     return 1;
   }
   printf("%d x %d x %d unsigned-byte object, %.1f MB, best of %d reads each\n", kSide, kSide,
-         kPlanes, bytes.size() / 1e6, 5 * kRounds);
+         kPlanes, bytes.size() / 1e6, kKinds * kRounds);
   printf("  read from a regular file %.3f s\n", fileBest);
-  const char *pipeName[2] = {"default pipe", "1 MiB pipe"};
-  for(int i = 0; i < 2; ++i)
-    printf("  %-12s: object read %.3f s, ratio to the file %.2f (goal <= 1.50); "
+  const char *pipeName[kFeeds] = {"default pipe", "1 MiB pipe", "1 MiB pipe, spliced"};
+  for(int i = 0; i < kFeeds; ++i)
+    printf("  %-19s: object read %.3f s, ratio to the file %.2f (goal <= 1.50); "
            "plain fread of its bytes %.3f s, ratio %.2f\n",
            pipeName[i], pipeBest[i], pipeBest[i] / fileBest, plainBest[i],
            pipeBest[i] / plainBest[i]);
