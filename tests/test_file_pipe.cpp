@@ -234,6 +234,14 @@ TEST(FilePipe, HugeCountsCostOnlyTheBytesThatCame)
     EXPECT_EQ(r.err, fileErr);
     EXPECT_EQ(r.gotObject, fromFile != nullptr);
     EXPECT_LT(r.peakRiseKb, 64L * 1024) << "peak resident size rose by " << r.peakRiseKb << " KB";
+    if(r.err == fileErr && r.peakRiseKb < 64L * 1024)
+    {
+      // Once more in this process, where the sanitizers see what a failed
+      // read leaves behind.
+      WlzErrorNum pipeErr;
+      wlzt::Obj fromPipe = ReadFromPipe(h.bytes, &pipeErr);
+      EXPECT_EQ(pipeErr, fileErr);
+    }
   }
 }
 
@@ -253,6 +261,13 @@ TEST(FilePipe, ObjectsReadAsFromAFile)
   pd.poly = wlzt::Polygon(WLZ_POLYGON_DOUBLE, yx);
   seeds.emplace_back("large polygon", wlzt::Obj(wlzt::DomainObj(WLZ_2D_POLYGON, pd)));
   seeds.emplace_back("large warp", wlzt::Obj(reinterpret_cast<WlzObject *>(wlzt::Warp(40000, 30000))));
+  // More members than a compound array of unknown length is first made
+  // with, so that its slots grow.
+  std::vector<WlzObject *> members(10000, nullptr);
+  for(int i : {0, 4095, 4096, 8191, 9999})
+    members[i] = wlzt::MakeRect2D(WLZ_GREY_INT, 0, 2, 0, i % 7);
+  seeds.emplace_back("large compound",
+                     wlzt::Obj(wlzt::Compound(WLZ_COMPOUND_ARR_2, WLZ_2D_DOMAINOBJ, members)));
   for(auto &s : seeds)
   {
     SCOPED_TRACE(s.first);
