@@ -34,6 +34,7 @@ WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
     int k1 = WlzReadInt(fp);
     int k2 = WlzReadInt(fp);
     int64_t nLines = WlzCheckedSpan(l1, l2);
+    WlzFileStage stage = {fp, NULL, 0, 0};
     /* A bad type or reversed bounds are the constructor's to refuse; only
      * a domain it would make is weighed against the stream. */
     int made = (type == WLZ_INTERVALDOMAIN_INTVL ||
@@ -49,8 +50,9 @@ WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
     else if(made && type == WLZ_INTERVALDOMAIN_INTVL)
     {
       /* The line records are allocated with the domain: refuse a line range
-       * whose counts cannot be in the file before making them. */
-      errNum = WlzFileCheckCount(ctx, nLines, 4);
+       * whose counts cannot be in the file, or do not arrive, before making
+       * them. */
+      errNum = WlzFileStageCount(ctx, &stage, nLines, 4);
     }
     if(errNum == WLZ_ERR_NONE)
     {
@@ -65,8 +67,8 @@ WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
       for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE;)
       {
         size_t k = (nLines - l < 1024) ? (size_t)(nLines - l) : 1024;
-        errNum = WlzFileReadValues(fp, counts, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                                   k);
+        errNum = WlzFileStageValues(&stage, counts, WLZ_GREY_INT,
+                                    WLZ_FILE_ENC_I32, k);
         for(size_t i = 0; i < k && errNum == WLZ_ERR_NONE; ++i, ++l)
         {
           idom->intervalLines[l].nIntervals = counts[i];
@@ -86,9 +88,10 @@ WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
       {
         errNum = WLZ_ERR_EOO;
       }
+      WlzFileStageFree(&stage);
       if(errNum == WLZ_ERR_NONE)
       {
-        errNum = WlzFileCheckCount(ctx, total, 8);
+        errNum = WlzFileStageCount(ctx, &stage, total, 8);
       }
       WlzInterval *itvBuf = NULL;
       if(errNum == WLZ_ERR_NONE)
@@ -114,8 +117,8 @@ WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
       }
       if(errNum == WLZ_ERR_NONE)
       {
-        errNum = WlzFileReadValues(fp, itvBuf, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                                   (size_t)total * 2);
+        errNum = WlzFileStageValues(&stage, itvBuf, WLZ_GREY_INT,
+                                    WLZ_FILE_ENC_I32, (size_t)total * 2);
       }
       if(errNum == WLZ_ERR_NONE)
       {
@@ -148,6 +151,7 @@ WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
         idom = NULL;
       }
     }
+    WlzFileStageFree(&stage);
   }
   if(dstErr)
   {
@@ -330,6 +334,7 @@ WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
       b[i] = WlzReadInt(fp);
     }
     int64_t nPlanes = WlzCheckedSpan(b[0], b[1]);
+    WlzFileStage stage = {fp, NULL, 0, 0};
     if(feof(fp))
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -351,6 +356,12 @@ WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
       {
         errNum = WlzFileCheckCount(ctx, nPlanes * 5 + 12, 1);
       }
+      /* The plane arrays are made with the domain: from a stream of unknown
+       * length the voxel sizes and plane words come first. */
+      if(errNum == WLZ_ERR_NONE)
+      {
+        errNum = WlzFileStageCount(ctx, &stage, nPlanes * 4 + 12, 1);
+      }
     }
     if(errNum == WLZ_ERR_NONE)
     {
@@ -359,13 +370,15 @@ WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
     }
     if(errNum == WLZ_ERR_NONE)
     {
-      for(int i = 0; i < 3; ++i)
+      (void)WlzFileStageValues(&stage, pdom->voxelSize, WLZ_GREY_FLOAT,
+                               WLZ_FILE_ENC_F32V, 3);
+      int words[1024];
+      for(int64_t p = 0; p < nPlanes;)
       {
-        pdom->voxelSize[i] = WlzReadFloat(fp);
-      }
-      for(int64_t p = 0; p < nPlanes; ++p)
-      {
-        (void)WlzReadInt(fp);
+        size_t k = (nPlanes - p < 1024) ? (size_t)(nPlanes - p) : 1024;
+        (void)WlzFileStageValues(&stage, words, WLZ_GREY_INT,
+                                 WLZ_FILE_ENC_I32, k);
+        p += (int64_t)k;
       }
       if(feof(fp))
       {
@@ -374,6 +387,7 @@ WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
         errNum = WLZ_ERR_READ_INCOMPLETE;
       }
     }
+    WlzFileStageFree(&stage);
     for(int64_t p = 0; pdom != NULL && p < nPlanes; ++p)
     {
       WlzDomain dom = WlzFileReadPlane(ctx, type, &errNum);

@@ -55,6 +55,7 @@ WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     int n = WlzReadInt(fp);
     WlzFileEnc enc = WLZ_FILE_ENC_I32;
     WlzGreyType gType = WLZ_GREY_INT;
+    WlzFileStage stage = {fp, NULL, 0, 0};
     if(feof(fp))
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -66,22 +67,23 @@ WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     else
     {
       /* The vertices are allocated with the record: only as many as the
-       * stream can still hold. */
-      errNum = WlzFileCheckCount(ctx, n, 2 * WlzFileEncSize(enc));
+       * stream can still hold, or has brought. */
+      errNum = WlzFileStageCount(ctx, &stage, n, 2 * WlzFileEncSize(enc));
     }
     if(errNum == WLZ_ERR_NONE &&
        (poly = WlzPolygonDomainNew((WlzPolygonType)type, 0, NULL, n, 1,
                                    &errNum)) != NULL)
     {
       poly->nVertices = n;
-      if(WlzFileReadValues(fp, poly->vertices.v, gType, enc,
-                           (size_t)n * 2) != WLZ_ERR_NONE)
+      if(WlzFileStageValues(&stage, poly->vertices.v, gType, enc,
+                            (size_t)n * 2) != WLZ_ERR_NONE)
       {
         (void)WlzFreePolygonDomain(poly);
         poly = NULL;
         errNum = WLZ_ERR_READ_INCOMPLETE;
       }
     }
+    WlzFileStageFree(&stage);
   }
   if(dstErr)
   {
@@ -525,6 +527,7 @@ WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
       }
     }
     int n = WlzReadInt(fp);
+    WlzFileStage stage = {fp, NULL, 0, 0};
     if(!old)
     {
       origin = WlzReadDouble(fp);
@@ -540,7 +543,7 @@ WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
     }
     else
     {
-      errNum = WlzFileCheckCount(ctx, n, WlzFileEncSize(enc));
+      errNum = WlzFileStageCount(ctx, &stage, n, WlzFileEncSize(enc));
     }
     if(errNum == WLZ_ERR_NONE &&
        (hist = WlzHistogramDomainNew(intBins ? WLZ_HISTOGRAMDOMAIN_INT
@@ -554,8 +557,8 @@ WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
       {
         /* Floats into the front of the double bins, then widened from the
          * last down, so that no float is overwritten before it is read. */
-        errNum = WlzFileReadValues(fp, hist->bins.v, WLZ_GREY_FLOAT, enc,
-                                   (size_t)n);
+        errNum = WlzFileStageValues(&stage, hist->bins.v, WLZ_GREY_FLOAT,
+                                    enc, (size_t)n);
         const float *f = (const float *)hist->bins.v;
         for(int i = n - 1; i >= 0; --i)
         {
@@ -566,9 +569,9 @@ WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
       }
       else
       {
-        errNum = WlzFileReadValues(fp, hist->bins.v,
-                                   intBins ? WLZ_GREY_INT : WLZ_GREY_DOUBLE,
-                                   enc, (size_t)n);
+        errNum = WlzFileStageValues(&stage, hist->bins.v,
+                                    intBins ? WLZ_GREY_INT : WLZ_GREY_DOUBLE,
+                                    enc, (size_t)n);
       }
       if(errNum != WLZ_ERR_NONE)
       {
@@ -577,6 +580,7 @@ WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
         errNum = WLZ_ERR_READ_INCOMPLETE;
       }
     }
+    WlzFileStageFree(&stage);
   }
   if(dstErr)
   {
@@ -769,6 +773,30 @@ static int WlzFileCompoundIsNone(int type, int otypeByte)
   return otypeByte == 0 && type == WLZ_COMPOUND_ARR_1;
 }
 
+/* Member slots a compound array of unknown length is first made with;
+ * the slots then double as the members arrive, up to the declared count. */
+#define WLZ_FILE_COMPOUND_SLOTS 4096
+
+/* The compound array remade with room for more of its n members, its
+ * members moved into the new slots; NULL (the old record kept) when no
+ * memory is left. */
+static WlzCompoundArray *WlzFileGrowCompound(WlzCompoundArray *cpd, int n,
+                                             WlzErrorNum *dstErr)
+{
+  int more = (cpd->n > n / 2) ? n : 2 * cpd->n;
+  WlzCompoundArray *grown = WlzCompoundArrayNew((WlzObjectType)cpd->type, 1,
+                                                more, NULL,
+                                                (WlzObjectType)cpd->otype,
+                                                dstErr);
+  if(grown != NULL)
+  {
+    grown->otype = cpd->otype;
+    memcpy(grown->objects, cpd->objects, (size_t)cpd->n * sizeof(WlzObject *));
+    AlcMemFree(cpd); /* its slots now lie in the new record */
+  }
+  return grown;
+}
+
 WlzCompoundArray *WlzFileReadCompoundArray(WlzFileReadCtx *ctx,
                                            WlzObjectType type, int *inStep,
                                            WlzErrorNum *dstErr)
@@ -795,15 +823,28 @@ WlzCompoundArray *WlzFileReadCompoundArray(WlzFileReadCtx *ctx,
     int n = WlzReadInt(fp);
     /* Each member takes at least its type byte. */
     errNum = feof(fp) ? WLZ_ERR_READ_INCOMPLETE : WlzFileCheckCount(ctx, n, 1);
+    /* From a stream of unknown length the slots follow the members that
+     * arrive. */
+    int slots = (WlzFileBytesLeft(ctx) < 0 && n > WLZ_FILE_COMPOUND_SLOTS)
+                    ? WLZ_FILE_COMPOUND_SLOTS : n;
     if(errNum == WLZ_ERR_NONE)
     {
-      cpd = WlzCompoundArrayNew(type, 1, n, NULL, (WlzObjectType)otype,
+      cpd = WlzCompoundArrayNew(type, 1, slots, NULL, (WlzObjectType)otype,
                                 &errNum);
     }
     ++ctx->depth;
     for(int i = 0; cpd != NULL && i < n && errNum == WLZ_ERR_NONE; ++i)
     {
       int c;
+      WlzCompoundArray *grown;
+      if(i == cpd->n)
+      {
+        if((grown = WlzFileGrowCompound(cpd, n, &errNum)) == NULL)
+        {
+          break;
+        }
+        cpd = grown;
+      }
       if(!step)
       {
         /* A member's property list broke off: the members after it cannot

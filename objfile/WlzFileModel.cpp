@@ -236,6 +236,7 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     int nVal = WlzFileModelVertexValues(type, &isInt);
     int nCorner = WlzFileModelIs2D(type) ? 2 : 3;
     int64_t vBytes = 0, sBytes = 0, total = 0;
+    WlzFileStage stage = {fp, NULL, 0, 0};
     if(feof(fp) || nV < 0)
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -254,6 +255,13 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
       else
       {
         errNum = WlzFileCheckCount(ctx, total, 1);
+      }
+      /* From a stream of unknown length the vertices are staged before the
+       * hash is sized by their count; the simplices then cost only the
+       * model that each one builds as it arrives. */
+      if(errNum == WLZ_ERR_NONE)
+      {
+        errNum = WlzFileStageCount(ctx, &stage, vBytes, 1);
       }
       double *w = NULL;
       if(errNum == WLZ_ERR_NONE)
@@ -277,8 +285,8 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
           {
             size_t k = (n - i < sizeof(iw) / sizeof(iw[0]))
                            ? n - i : sizeof(iw) / sizeof(iw[0]);
-            errNum = WlzFileReadValues(fp, iw, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                                       k);
+            errNum = WlzFileStageValues(&stage, iw, WLZ_GREY_INT,
+                                        WLZ_FILE_ENC_I32, k);
             for(size_t j = 0; j < k && errNum == WLZ_ERR_NONE; ++j, ++i)
             {
               w[i] = iw[j];
@@ -287,8 +295,8 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
         }
         else
         {
-          errNum = WlzFileReadValues(fp, w, WLZ_GREY_DOUBLE, WLZ_FILE_ENC_F64,
-                                     n);
+          errNum = WlzFileStageValues(&stage, w, WLZ_GREY_DOUBLE,
+                                      WLZ_FILE_ENC_F64, n);
         }
       }
       int c[3 * WLZ_FILE_MODEL_CHUNK];
@@ -315,6 +323,7 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
         }
       }
       AlcMemFree(w);
+      WlzFileStageFree(&stage);
       if(errNum != WLZ_ERR_NONE && model != NULL)
       {
         (void)WlzGMModelFree(model);

@@ -12,6 +12,7 @@
 #include <io.h>
 #endif
 #include "WlzFilePrivate.h"
+#include "WlzGreySizePrivate.h"
 
 /* Bytes of the chunk buffer that runs of values pass through. */
 #define WLZ_FILE_CHUNK 16384
@@ -445,6 +446,135 @@ WlzErrorNum WlzFileReadValues(FILE *fp, void *dst, WlzGreyType gType,
     off += k;
   }
   return WLZ_ERR_NONE;
+}
+
+/* First block read ahead for a stage; each further one doubles what is
+ * held, so that a long record costs few copies and a short stream that
+ * declared a long one costs at most one block. */
+#define WLZ_FILE_STAGE_BLOCK ((size_t)256 * 1024)
+
+WlzErrorNum WlzFileStageCount(const WlzFileReadCtx *ctx, WlzFileStage *stage,
+                              int64_t count, int64_t size)
+{
+  stage->fp = ctx->fp;
+  stage->buf = NULL;
+  stage->len = stage->pos = 0;
+  WlzErrorNum errNum = WlzFileCheckCount(ctx, count, size);
+  int64_t bytes = 0;
+  size_t total = 0;
+  if(errNum != WLZ_ERR_NONE || WlzFileBytesLeft(ctx) >= 0 ||
+     !WlzCheckedBytes(count, size, &bytes) || bytes == 0)
+  {
+    return errNum;
+  }
+  if(!WlzCheckedToSize(bytes, &total))
+  {
+    return WLZ_ERR_MEM_ALLOC;
+  }
+  unsigned char *buf = NULL;
+  size_t cap = 0, got = 0;
+  while(got < total && errNum == WLZ_ERR_NONE)
+  {
+    if(got == cap)
+    {
+      size_t next = (cap == 0) ? WLZ_FILE_STAGE_BLOCK
+                    : (cap > SIZE_MAX / 2) ? SIZE_MAX : 2 * cap;
+      next = (next < total) ? next : total;
+      next = (next < (size_t)UINT32_MAX) ? next : (size_t)UINT32_MAX;
+      unsigned char *grown = (next > cap)
+          ? (unsigned char *)AlcMemMalloc((unsigned int)next) : NULL;
+      if(grown == NULL)
+      {
+        errNum = WLZ_ERR_MEM_ALLOC;
+        break;
+      }
+      if(got > 0)
+      {
+        memcpy(grown, buf, got);
+      }
+      AlcMemFree(buf);
+      buf = grown;
+      cap = next;
+    }
+    size_t want = cap - got;
+    size_t r = fread(buf + got, 1, want, ctx->fp);
+    got += r;
+    if(r < want)
+    {
+      errNum = WLZ_ERR_READ_INCOMPLETE;
+    }
+  }
+  if(errNum != WLZ_ERR_NONE)
+  {
+    AlcMemFree(buf);
+    return errNum;
+  }
+  stage->buf = buf;
+  stage->len = total;
+  return WLZ_ERR_NONE;
+}
+
+void WlzFileStageFree(WlzFileStage *stage)
+{
+  AlcMemFree(stage->buf);
+  stage->buf = NULL;
+  stage->len = stage->pos = 0;
+}
+
+void *WlzFileStageTake(WlzFileStage *stage, size_t bytes)
+{
+  void *buf = NULL;
+  if(stage->buf != NULL && stage->pos == 0 && stage->len == bytes)
+  {
+    buf = stage->buf;
+    stage->buf = NULL;
+    stage->len = 0;
+  }
+  return buf;
+}
+
+int WlzFileStageByte(WlzFileStage *stage)
+{
+  if(stage->buf == NULL)
+  {
+    return fgetc(stage->fp);
+  }
+  int c = stage->buf[stage->pos++];
+  if(stage->pos == stage->len)
+  {
+    WlzFileStageFree(stage);
+  }
+  return c;
+}
+
+WlzErrorNum WlzFileStageValues(WlzFileStage *stage, void *dst,
+                               WlzGreyType gType, WlzFileEnc enc, size_t n)
+{
+  if(stage->buf == NULL || n == 0)
+  {
+    return WlzFileReadValues(stage->fp, dst, gType, enc, n);
+  }
+  size_t esz = (gType == WLZ_GREY_UBYTE) ? 1 : (size_t)WlzFileEncSize(enc);
+  size_t left = stage->len - stage->pos;
+  size_t k = (left / esz < n) ? left / esz : n;
+  WlzFileDecode(dst, 0, gType, enc, stage->buf + stage->pos, k);
+  stage->pos += k * esz;
+  WlzErrorNum errNum = WLZ_ERR_NONE;
+  if(k < n)
+  {
+    /* Readers stage whole records, so the bytes read ahead never end inside
+     * a value; were they to, the stream would be out of step. */
+    errNum = (stage->pos < stage->len) ? WLZ_ERR_READ_INCOMPLETE : WLZ_ERR_NONE;
+    stage->pos = stage->len;
+    void *rest = (unsigned char *)dst + k * (size_t)WlzGreySize(gType);
+    WlzErrorNum e2 = WlzFileReadValues(stage->fp, rest, gType, enc, n - k);
+    errNum = (errNum != WLZ_ERR_NONE) ? errNum : e2;
+  }
+  if(stage->pos == stage->len)
+  {
+    WlzFileStageFree(stage);
+  }
+  return errNum;
 }
 
 WlzErrorNum WlzFileWriteValues(FILE *fp, const void *src, WlzGreyType gType,

@@ -67,6 +67,43 @@ int WlzFileTakeGap(WlzFileReadCtx *ctx, int64_t bytes);
 WlzErrorNum WlzFileCheckCount(const WlzFileReadCtx *ctx, int64_t count,
                               int64_t size);
 
+/* Bytes of a record that a reader makes sure of before it makes the
+ * storage a declared count asks for.  Where the stream's end is known the
+ * count is weighed against it and nothing is read ahead (buf stays NULL);
+ * where it is not (a pipe), the bytes are read ahead into buf, which grows
+ * by blocks as they arrive, so that memory follows the bytes that came and
+ * not the count that was declared.  The record's values are then taken
+ * with WlzFileStageValues: from buf while it lasts, then from the stream. */
+typedef struct _WlzFileStage
+{
+  FILE *fp;
+  unsigned char *buf; /* bytes read ahead, or NULL */
+  size_t len;         /* bytes in buf */
+  size_t pos;         /* bytes of buf taken */
+} WlzFileStage;
+
+/* Makes sure that count items of size bytes follow: WLZ_ERR_READ_INCOMPLETE
+ * as WlzFileCheckCount gives it, also when the stream ends before them
+ * (all read ahead is then released), WLZ_ERR_MEM_ALLOC when they cannot be
+ * held.  The stage is set up in every case, so WlzFileStageFree may always
+ * follow. */
+WlzErrorNum WlzFileStageCount(const WlzFileReadCtx *ctx, WlzFileStage *stage,
+                              int64_t count, int64_t size);
+
+/* As WlzFileReadValues and fgetc, from the stage's bytes first. */
+WlzErrorNum WlzFileStageValues(WlzFileStage *stage, void *dst,
+                               WlzGreyType gType, WlzFileEnc enc, size_t n);
+int WlzFileStageByte(WlzFileStage *stage);
+
+/* The block read ahead, handed over to the caller (to be released with
+ * AlcMemFree), when it holds exactly bytes bytes and none is taken yet:
+ * values whose file encoding is their memory layout need no copy.  NULL
+ * otherwise, the stage unchanged. */
+void *WlzFileStageTake(WlzFileStage *stage, size_t bytes);
+
+/* Releases what was read ahead. */
+void WlzFileStageFree(WlzFileStage *stage);
+
 /* The type byte that opens a record: above 0 when a record follows;
  * otherwise 0 with WLZ_ERR_PARAM_NULL (no stream), WLZ_ERR_READ_INCOMPLETE
  * (the end of the stream) or WLZ_ERR_EOO (the byte 0, an absent record). */
@@ -166,7 +203,8 @@ WlzErrorNum WlzFileWriteContour(FILE *fp, WlzContour *ctr);
 
 /* n vertices as pairs of f32v, x first, then y (the order of the warp and
  * mesh records) into or from doubles. */
-WlzErrorNum WlzFileReadDVertex2F32V(FILE *fp, WlzDVertex2 *dst, size_t n);
+WlzErrorNum WlzFileReadDVertex2F32V(WlzFileStage *stage, WlzDVertex2 *dst,
+                                    size_t n);
 WlzErrorNum WlzFileWriteDVertex2F32V(FILE *fp, const WlzDVertex2 *src,
                                      size_t n);
 

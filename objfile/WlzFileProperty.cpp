@@ -12,26 +12,30 @@
 /* Fixed part of a TROV entry after its type byte. */
 #define WLZ_FILE_TROV_FIXED 253
 
-/* len (0 or more) bytes of text, weighed against the bytes left, into a new
- * block of len + 1 bytes with a NUL added. */
+/* len (0 or more) bytes of text, weighed against the bytes left (or staged
+ * as they arrive), into a new block of len + 1 bytes with a NUL added. */
 static WlzErrorNum WlzFileReadText(WlzFileReadCtx *ctx, int len, char **dst)
 {
-  FILE *fp = ctx->fp;
+  WlzFileStage stage;
   *dst = NULL;
-  WlzErrorNum errNum = WlzFileCheckCount(ctx, len, 1);
+  WlzErrorNum errNum = WlzFileStageCount(ctx, &stage, len, 1);
+  char *str = (errNum == WLZ_ERR_NONE)
+      ? (char *)WlzCheckedMalloc((int64_t)len + 1, 1, 0) : NULL;
+  if(errNum == WLZ_ERR_NONE && str == NULL)
+  {
+    errNum = WLZ_ERR_MEM_ALLOC;
+  }
+  if(errNum == WLZ_ERR_NONE &&
+     WlzFileStageValues(&stage, str, WLZ_GREY_UBYTE, WLZ_FILE_ENC_U8,
+                        (size_t)len) != WLZ_ERR_NONE)
+  {
+    errNum = WLZ_ERR_READ_INCOMPLETE;
+  }
+  WlzFileStageFree(&stage);
   if(errNum != WLZ_ERR_NONE)
   {
-    return errNum;
-  }
-  char *str = (char *)WlzCheckedMalloc((int64_t)len + 1, 1, 0);
-  if(str == NULL)
-  {
-    return WLZ_ERR_MEM_ALLOC;
-  }
-  if(fread(str, 1, (size_t)len, fp) != (size_t)len)
-  {
     AlcMemFree(str);
-    return WLZ_ERR_READ_INCOMPLETE;
+    return errNum;
   }
   str[len] = '\0';
   *dst = str;
@@ -182,10 +186,10 @@ WlzErrorNum WlzWritePixelValues(FILE *fp, WlzPixelV *values, int n)
 static WlzSimpleProperty *WlzFileReadSimple(WlzFileReadCtx *ctx,
                                             int64_t size, WlzErrorNum *dstErr)
 {
-  FILE *fp = ctx->fp;
   WlzSimpleProperty *prop = NULL;
   int isz;
-  WlzErrorNum errNum = WlzFileCheckCount(ctx, size, 1);
+  WlzFileStage stage;
+  WlzErrorNum errNum = WlzFileStageCount(ctx, &stage, size, 1);
   if(errNum == WLZ_ERR_NONE && !WlzCheckedToInt(size, &isz))
   {
     errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -193,13 +197,15 @@ static WlzSimpleProperty *WlzFileReadSimple(WlzFileReadCtx *ctx,
   if(errNum == WLZ_ERR_NONE &&
      (prop = WlzSimplePropertyNew(isz, &errNum)) != NULL)
   {
-    if(fread(prop->data, 1, (size_t)isz, fp) != (size_t)isz)
+    if(WlzFileStageValues(&stage, prop->data, WLZ_GREY_UBYTE,
+                          WLZ_FILE_ENC_U8, (size_t)isz) != WLZ_ERR_NONE)
     {
       (void)WlzSimplePropertyFree(prop);
       prop = NULL;
       errNum = WLZ_ERR_READ_INCOMPLETE;
     }
   }
+  WlzFileStageFree(&stage);
   *dstErr = errNum;
   return prop;
 }

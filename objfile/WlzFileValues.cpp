@@ -159,7 +159,6 @@ static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
                                    WlzGreyTableType code, WlzGreyType gType,
                                    WlzFileEnc enc, WlzPixelV bg)
 {
-  FILE *fp = ctx->fp;
   WlzIntervalDomain *idom = obj->domain.i;
   int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
   int64_t width = WlzCheckedSpan(idom->firstCol, idom->lastCol);
@@ -187,7 +186,9 @@ static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
       }
     }
   }
-  WlzErrorNum errNum = WlzFileCheckCount(ctx, pixels, WlzFileEncSize(enc));
+  WlzFileStage stage;
+  WlzErrorNum errNum = WlzFileStageCount(ctx, &stage, pixels,
+                                         WlzFileEncSize(enc));
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
@@ -196,12 +197,14 @@ static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
   if(!WlzCheckedBytes(area - pixels, (int64_t)esz, &gapBytes) ||
      !WlzFileTakeGap(ctx, gapBytes))
   {
+    WlzFileStageFree(&stage);
     return WLZ_ERR_MEM_ALLOC;
   }
   WlzRagRValues *tab = WlzRagRValuesNew(code, idom->firstLine, idom->lastLine,
                                         idom->firstCol, bg, &errNum);
   if(tab == NULL)
   {
+    WlzFileStageFree(&stage);
     return errNum;
   }
   tab->width = w;
@@ -237,7 +240,7 @@ static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
   if(errNum == WLZ_ERR_NONE && gType == WLZ_GREY_UBYTE && area > pixels)
   {
     packed = buf + (area - pixels);
-    errNum = WlzFileReadValues(fp, packed, gType, enc, (size_t)pixels);
+    errNum = WlzFileStageValues(&stage, packed, gType, enc, (size_t)pixels);
   }
   for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE; ++l)
   {
@@ -271,7 +274,7 @@ static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
         {
           if(pend != NULL)
           {
-            errNum = WlzFileReadValues(fp, pend, gType, enc, pendCount);
+            errNum = WlzFileStageValues(&stage, pend, gType, enc, pendCount);
           }
           pend = dst;
           pendCount = cnt;
@@ -290,8 +293,9 @@ static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
   }
   if(errNum == WLZ_ERR_NONE && pend != NULL)
   {
-    errNum = WlzFileReadValues(fp, pend, gType, enc, pendCount);
+    errNum = WlzFileStageValues(&stage, pend, gType, enc, pendCount);
   }
+  WlzFileStageFree(&stage);
   return errNum;
 }
 
@@ -300,7 +304,6 @@ static WlzErrorNum WlzFileReadRect(WlzFileReadCtx *ctx, WlzObject *obj,
                                    WlzGreyTableType code, WlzGreyType gType,
                                    WlzFileEnc enc, WlzPixelV bg)
 {
-  FILE *fp = ctx->fp;
   WlzIntervalDomain *idom = obj->domain.i;
   int64_t nLines = WlzCheckedSpan(idom->firstLine, idom->lastLine);
   int64_t width = WlzCheckedSpan(idom->firstCol, idom->lastCol);
@@ -311,7 +314,8 @@ static WlzErrorNum WlzFileReadRect(WlzFileReadCtx *ctx, WlzObject *obj,
   {
     return WLZ_ERR_DOMAIN_DATA;
   }
-  WlzErrorNum errNum = WlzFileCheckCount(ctx, n, WlzFileEncSize(enc));
+  WlzFileStage stage;
+  WlzErrorNum errNum = WlzFileStageCount(ctx, &stage, n, WlzFileEncSize(enc));
   if(errNum != WLZ_ERR_NONE)
   {
     return errNum;
@@ -325,22 +329,31 @@ static WlzErrorNum WlzFileReadRect(WlzFileReadCtx *ctx, WlzObject *obj,
                                         idom->firstCol, w, bg0, none, &errNum);
   if(tab == NULL)
   {
+    WlzFileStageFree(&stage);
     return errNum;
   }
   tab->background = bg;
   WlzValues vals;
   vals.r = tab;
   obj->values = WlzAssignValues(vals, NULL);
-  void *buf = WlzCheckedMalloc(n, WlzGreySize(gType), 0);
+  /* Bytes staged from a pipe are the values themselves. */
+  void *taken = (gType == WLZ_GREY_UBYTE)
+      ? WlzFileStageTake(&stage, (size_t)n) : NULL;
+  void *buf = (taken) ? taken : WlzCheckedMalloc(n, WlzGreySize(gType), 0);
   if(buf == NULL)
   {
+    WlzFileStageFree(&stage);
     return WLZ_ERR_MEM_ALLOC;
   }
   if((errNum = WlzFileHoldBlock(&(tab->freeStack), buf)) == WLZ_ERR_NONE)
   {
     tab->values.v = buf;
-    errNum = WlzFileReadValues(fp, buf, gType, enc, (size_t)n);
+    if(taken == NULL)
+    {
+      errNum = WlzFileStageValues(&stage, buf, gType, enc, (size_t)n);
+    }
   }
+  WlzFileStageFree(&stage);
   return errNum;
 }
 
@@ -664,7 +677,9 @@ WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj)
     return WLZ_ERR_PLANEDOMAIN_TYPE;
   }
   int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
-  /* The background, then at least one byte per plane. */
+  /* The background, then at least one byte per plane.  From a stream of
+   * unknown length nothing is weighed here: a plane domain read from it has
+   * brought a word for each of its planes already. */
   WlzErrorNum errNum = WlzFileCheckCount(ctx, nPlanes + 4, 1);
   if(errNum != WLZ_ERR_NONE)
   {

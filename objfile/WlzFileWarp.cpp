@@ -19,14 +19,15 @@
 /* Records moved through the stack buffers below per read or write. */
 #define WLZ_FILE_WARP_CHUNK 512
 
-WlzErrorNum WlzFileReadDVertex2F32V(FILE *fp, WlzDVertex2 *dst, size_t n)
+WlzErrorNum WlzFileReadDVertex2F32V(WlzFileStage *stage, WlzDVertex2 *dst,
+                                    size_t n)
 {
   /* The floats go into the front of the vertices and are widened from the
    * last down: vertex i's floats lie below its own bytes, and above them
    * only floats already widened. */
   float *f = (float *)(void *)dst;
-  WlzErrorNum errNum = WlzFileReadValues(fp, f, WLZ_GREY_FLOAT,
-                                         WLZ_FILE_ENC_F32V, 2 * n);
+  WlzErrorNum errNum = WlzFileStageValues(stage, f, WLZ_GREY_FLOAT,
+                                          WLZ_FILE_ENC_F32V, 2 * n);
   for(size_t i = n; i-- > 0;)
   {
     float x = f[2 * i], y = f[2 * i + 1];
@@ -64,10 +65,11 @@ static int WlzFileMeshCountsMade(int nNodes, int nElements)
 }
 
 /* The counts of a warp or mesh record: negative ones and ones whose
- * records cannot be in what is left of the stream are refused before
- * anything is allocated, and a record without nodes or elements cannot be
- * made. */
-static WlzErrorNum WlzFileCheckMeshCounts(const WlzFileReadCtx *ctx,
+ * records cannot be in what is left of the stream, or do not arrive, are
+ * refused before anything is allocated, and a record without nodes or
+ * elements cannot be made.  The records are staged for the reader. */
+static WlzErrorNum WlzFileStageMeshCounts(const WlzFileReadCtx *ctx,
+                                          WlzFileStage *stage,
                                           int nNodes, int64_t nodeBytes,
                                           int nElements, int64_t elmBytes)
 {
@@ -78,7 +80,7 @@ static WlzErrorNum WlzFileCheckMeshCounts(const WlzFileReadCtx *ctx,
   {
     return WLZ_ERR_READ_INCOMPLETE;
   }
-  WlzErrorNum errNum = WlzFileCheckCount(ctx, total, 1);
+  WlzErrorNum errNum = WlzFileStageCount(ctx, stage, total, 1);
   if(errNum == WLZ_ERR_NONE && !WlzFileMeshCountsMade(nNodes, nElements))
   {
     errNum = WLZ_ERR_MEM_ALLOC;
@@ -125,6 +127,7 @@ WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzWarpTrans *warp = NULL;
+  WlzFileStage stage = {fp, NULL, 0, 0};
   int type = WlzFileReadRecordType(fp, &errNum);
   if(type > 0 && type != WLZ_WARP_TRANS)
   {
@@ -145,7 +148,7 @@ WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
       warp->imdisp = WlzReadFloat(fp);
       warp->iterdisp = WlzReadFloat(fp);
       errNum = feof(fp) ? WLZ_ERR_READ_INCOMPLETE
-                        : WlzFileCheckMeshCounts(ctx, warp->nNodes, 16,
+                        : WlzFileStageMeshCounts(ctx, &stage, warp->nNodes, 16,
                                                  warp->nElements, 41);
     }
     if(errNum == WLZ_ERR_NONE &&
@@ -160,18 +163,19 @@ WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     }
     if(errNum == WLZ_ERR_NONE)
     {
-      (void)WlzFileReadDVertex2F32V(fp, warp->nodes, (size_t)warp->nNodes);
-      (void)WlzFileReadDVertex2F32V(fp, warp->displacements,
+      (void)WlzFileReadDVertex2F32V(&stage, warp->nodes,
+                                    (size_t)warp->nNodes);
+      (void)WlzFileReadDVertex2F32V(&stage, warp->displacements,
                                     (size_t)warp->nNodes);
       for(int i = 0; i < warp->nElements && errNum == WLZ_ERR_NONE; ++i)
       {
         WlzWarpElement *elm = warp->elements + i;
-        elm->type = fgetc(fp);
+        elm->type = WlzFileStageByte(&stage);
         /* n and the node numbers follow each other, as do the triples. */
-        (void)WlzFileReadValues(fp, &elm->n, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                                4);
-        (void)WlzFileReadValues(fp, elm->u, WLZ_GREY_FLOAT, WLZ_FILE_ENC_F32V,
-                                6);
+        (void)WlzFileStageValues(&stage, &elm->n, WLZ_GREY_INT,
+                                 WLZ_FILE_ENC_I32, 4);
+        (void)WlzFileStageValues(&stage, elm->u, WLZ_GREY_FLOAT,
+                                 WLZ_FILE_ENC_F32V, 6);
         if(feof(fp))
         {
           errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -191,6 +195,7 @@ WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
       (void)WlzFreeWarpTrans(warp);
       warp = NULL;
     }
+    WlzFileStageFree(&stage);
   }
   if(dstErr)
   {
@@ -276,6 +281,7 @@ WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzFMatchObj *match = NULL;
+  WlzFileStage stage = {fp, NULL, 0, 0};
   if(fp == NULL)
   {
     errNum = WLZ_ERR_PARAM_NULL;
@@ -293,7 +299,7 @@ WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
     }
-    else if((errNum = WlzFileCheckCount(ctx, match->nPoints,
+    else if((errNum = WlzFileStageCount(ctx, &stage, match->nPoints,
                                         WLZ_FILE_MATCH_POINT_BYTES)) ==
                 WLZ_ERR_NONE &&
             (match->points = (WlzFMatchPoint *)WlzCheckedCalloc(
@@ -307,13 +313,14 @@ WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
       WlzFMatchPoint *pt = match->points + i;
       float xy[2];
       /* type and node follow each other. */
-      (void)WlzFileReadValues(fp, &pt->type, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                              2);
-      (void)WlzFileReadValues(fp, xy, WLZ_GREY_FLOAT, WLZ_FILE_ENC_F32V, 2);
+      (void)WlzFileStageValues(&stage, &pt->type, WLZ_GREY_INT,
+                               WLZ_FILE_ENC_I32, 2);
+      (void)WlzFileStageValues(&stage, xy, WLZ_GREY_FLOAT, WLZ_FILE_ENC_F32V,
+                               2);
       pt->ptcoords.vtX = xy[0];
       pt->ptcoords.vtY = xy[1];
-      if(WlzFileReadValues(fp, pt->elements, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                           20) != WLZ_ERR_NONE)
+      if(WlzFileStageValues(&stage, pt->elements, WLZ_GREY_INT,
+                            WLZ_FILE_ENC_I32, 20) != WLZ_ERR_NONE)
       {
         errNum = WLZ_ERR_READ_INCOMPLETE;
       }
@@ -324,6 +331,7 @@ WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
       match = NULL;
     }
   }
+  WlzFileStageFree(&stage);
   if(dstErr)
   {
     *dstErr = errNum;
@@ -424,6 +432,8 @@ Wlz3DWarpTrans *WlzFileRead3DWarpTrans(WlzFileReadCtx *ctx, int *inStep,
       nPlanes = WlzCheckedSpan(dom.p->firstPlane, dom.p->lastPlane);
     }
   }
+  /* The plane domain has brought a word for each of its planes, so the
+   * slots follow bytes that came, also from a pipe. */
   if(errNum == WLZ_ERR_NONE &&
      (errNum = WlzFileCheckCount(ctx, nPlanes, 4)) == WLZ_ERR_NONE &&
      (warp->planeMatches = (WlzFMatchObj **)WlzCheckedCalloc(
@@ -530,6 +540,7 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzMeshTransform *mesh = NULL;
+  WlzFileStage stage = {fp, NULL, 0, 0};
   if(fp == NULL)
   {
     errNum = WLZ_ERR_PARAM_NULL;
@@ -545,7 +556,7 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
     mesh->nElements = WlzReadInt(fp);
     mesh->nNodes = WlzReadInt(fp);
     errNum = feof(fp) ? WLZ_ERR_READ_INCOMPLETE
-                      : WlzFileCheckMeshCounts(ctx, mesh->nNodes,
+                      : WlzFileStageMeshCounts(ctx, &stage, mesh->nNodes,
                                                WLZ_FILE_MESH_NODE_BYTES,
                                                mesh->nElements,
                                                WLZ_FILE_MESH_ELM_BYTES);
@@ -562,8 +573,8 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
     {
       int k = (mesh->nNodes - i < WLZ_FILE_WARP_CHUNK) ? mesh->nNodes - i
                                                        : WLZ_FILE_WARP_CHUNK;
-      errNum = WlzFileReadValues(fp, f, WLZ_GREY_FLOAT, WLZ_FILE_ENC_F32V,
-                                 4 * (size_t)k);
+      errNum = WlzFileStageValues(&stage, f, WLZ_GREY_FLOAT,
+                                  WLZ_FILE_ENC_F32V, 4 * (size_t)k);
       for(int j = 0; j < k; ++j, ++i)
       {
         WlzMeshNode *nod = mesh->nodes + i;
@@ -579,8 +590,8 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
       int k = (mesh->nElements - i < WLZ_FILE_WARP_CHUNK)
                   ? mesh->nElements - i
                   : WLZ_FILE_WARP_CHUNK;
-      errNum = WlzFileReadValues(fp, v, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                                 7 * (size_t)k);
+      errNum = WlzFileStageValues(&stage, v, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
+                                  7 * (size_t)k);
       for(int j = 0; j < k && errNum == WLZ_ERR_NONE; ++j, ++i)
       {
         WlzMeshElement *elm = mesh->elements + i;
@@ -602,6 +613,7 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
       mesh = NULL;
     }
   }
+  WlzFileStageFree(&stage);
   if(dstErr)
   {
     *dstErr = errNum;
