@@ -290,8 +290,7 @@ Vec4 MarchingCubes::cut_point(int gi, int gj, int gk, int e, const float v[8], f
 }
 
 /* One cube: cut(e) gives the cut point on edge e, weld(p) the index of the
- * vertex at p, making it when it is new (below 0 when it cannot be had);
- * face(a, b, c) takes each triple whose indices are pairwise different.  An
+ * vertex at p, making it when it is new; face(a, b, c) takes each triple whose indices are pairwise different.  An
  * edge is welded once per cube, at its first use, which gives the order in
  * which a look-up per use would meet the vertices. */
 template <class Cut, class Weld, class Face>
@@ -323,7 +322,7 @@ void MarchingCubes::cube(const float v[8], Cut cut, Weld weld, Face face) const
     }
     /* Corner values equal to the threshold weld several edges into one
      * vertex; such a triangle has no area. */
-    if(id[0] != id[1] && id[1] != id[2] && id[0] != id[2] && id[0] >= 0 && id[1] >= 0 && id[2] >= 0)
+    if(id[0] != id[1] && id[1] != id[2] && id[0] != id[2])
     {
       face(id[0], id[1], id[2]);
     }
@@ -386,9 +385,79 @@ void no_memory(const char *who)
 
 void MarchingCubes::march_cube(float x, float y, float z, float scale)
 {
-  /* A cube adds at most 12 vertices and 5 faces: the room for them is had
-   * first, so that a cube is added whole or, when memory runs out, not at
-   * all. */
+  float v[8];
+  int gi = 0, gj = 0, gk = 0;
+  const bool grid = on_grid(x, scale, gi) && on_grid(y, scale, gj) && on_grid(z, scale, gk);
+  const float at[3] = {x, y, z};
+  for(int c = 0; c < 8; ++c)
+  {
+    const float *o = corner_offsets[c];
+    if(grid)
+    {
+      /* A cube of the grid samples and cuts as run does, so that its cut
+       * points weld with those of its neighbours bit for bit. */
+      v[c] = sample(static_cast<float>(gi + static_cast<int>(o[0])) * scale,
+                    static_cast<float>(gj + static_cast<int>(o[1])) * scale,
+                    static_cast<float>(gk + static_cast<int>(o[2])) * scale);
+    }
+    else
+    {
+      /* Anywhere else the cube lies where it was asked for: its corners at
+       * (x, y, z) plus their offsets times scale. */
+      v[c] = sample(x + o[0] * scale, y + o[1] * scale, z + o[2] * scale);
+    }
+  }
+  auto cut = [&](int e) {
+    if(grid)
+    {
+      return cut_point(gi, gj, gk, e, v, scale);
+    }
+    /* Measured along the edge from its first corner. */
+    const int c1 = edge_corners[e][0], c2 = edge_corners[e][1];
+    const float t = edge_offset(v[c1], v[c2], threshold);
+    float p[3];
+    for(int a = 0; a < 3; ++a)
+    {
+      p[a] = (corner_offsets[c1][a] + t * edge_directions[e][a]) * scale + at[a];
+    }
+    return Vec4(p[0], p[1], p[2], 1.0f);
+  };
+
+  /* A cube adds at most 12 vertices and 5 faces.  Near the limit of the
+   * mesh it is first counted without adding anything, and added whole or
+   * not at all. */
+  const std::uint64_t have_v = mesh.vertices.size(), have_f = mesh.faces.size();
+  if(!mesh_count_fits(have_v + 12) || !mesh_count_fits(have_f + 5))
+  {
+    Vec4 fresh[12];
+    int new_v = 0, new_f = 0;
+    /* New vertices get negative stand-ins, apart from every index there is. */
+    auto probe = [&](const Vec4 &p) -> int {
+      const int found = welded.find(p);
+      if(found >= 0)
+      {
+        return found;
+      }
+      for(int i = 0; i < new_v; ++i)
+      {
+        if(key_bits(fresh[i].x) == key_bits(p.x) && key_bits(fresh[i].y) == key_bits(p.y) &&
+           key_bits(fresh[i].z) == key_bits(p.z))
+        {
+          return -2 - i;
+        }
+      }
+      fresh[new_v] = p;
+      return -2 - new_v++;
+    };
+    cube(v, cut, probe, [&](int, int, int) { ++new_f; });
+    if(!mesh_count_fits(have_v + static_cast<std::uint64_t>(new_v)) ||
+       !mesh_count_fits(have_f + static_cast<std::uint64_t>(new_f)))
+    {
+      too_many("MarchingCubes::march_cube");
+      return;
+    }
+  }
+  /* The room is had first, so that running out of memory adds nothing. */
   try
   {
     make_room(mesh.vertices, 12);
@@ -402,77 +471,23 @@ void MarchingCubes::march_cube(float x, float y, float z, float scale)
     no_memory("MarchingCubes::march_cube");
     return;
   }
-  bool full = false;
-  auto weld = [&](const Vec4 &p) -> int {
-    const int found = welded.find(p);
-    if(found >= 0)
-    {
-      return found;
-    }
-    if(!mesh_count_fits(static_cast<std::uint64_t>(mesh.vertices.size()) + 1))
-    {
-      full = true;
-      return -1;
-    }
-    const int index = static_cast<int>(mesh.vertices.size());
-    welded.find_or_add(p, index);
-    Vec4 normal(0.0f, 0.0f, 0.0f, 1.0f);
-    gradient(normal, p.x, p.y, p.z);
-    mesh.vertices.push_back(Vec4(p.x, p.y, p.z, static_cast<float>(index)));
-    mesh.normals.push_back(normal);
-    mesh.colors.push_back(kColour);
-    return index;
-  };
-  auto face = [&](int a, int b, int c) {
-    if(!mesh_count_fits(static_cast<std::uint64_t>(mesh.faces.size()) + 1))
-    {
-      full = true;
-      return;
-    }
-    append_face(mesh, a, b, c);
-  };
-  float v[8];
-  int gi, gj, gk;
-  if(on_grid(x, scale, gi) && on_grid(y, scale, gj) && on_grid(z, scale, gk))
-  {
-    /* A cube of the grid samples and cuts as run does, so that its cut
-     * points weld with those of its neighbours bit for bit. */
-    for(int c = 0; c < 8; ++c)
-    {
-      const float *o = corner_offsets[c];
-      v[c] = sample(static_cast<float>(gi + static_cast<int>(o[0])) * scale,
-                    static_cast<float>(gj + static_cast<int>(o[1])) * scale,
-                    static_cast<float>(gk + static_cast<int>(o[2])) * scale);
-    }
-    cube(v, [&](int e) { return cut_point(gi, gj, gk, e, v, scale); }, weld, face);
-  }
-  else
-  {
-    /* Anywhere else the cube lies where it was asked for: corners at
-     * (x, y, z) plus their offsets times scale, each cut measured along its
-     * edge from the edge's first corner. */
-    const float at[3] = {x, y, z};
-    for(int c = 0; c < 8; ++c)
-    {
-      const float *o = corner_offsets[c];
-      v[c] = sample(x + o[0] * scale, y + o[1] * scale, z + o[2] * scale);
-    }
-    auto cut = [&](int e) {
-      const int c1 = edge_corners[e][0], c2 = edge_corners[e][1];
-      const float t = edge_offset(v[c1], v[c2], threshold);
-      float p[3];
-      for(int a = 0; a < 3; ++a)
+  cube(
+    v, cut,
+    [&](const Vec4 &p) -> int {
+      const int index = static_cast<int>(mesh.vertices.size());
+      const int found = welded.find_or_add(p, index);
+      if(found >= 0)
       {
-        p[a] = (corner_offsets[c1][a] + t * edge_directions[e][a]) * scale + at[a];
+        return found;
       }
-      return Vec4(p[0], p[1], p[2], 1.0f);
-    };
-    cube(v, cut, weld, face);
-  }
-  if(full)
-  {
-    too_many("MarchingCubes::march_cube");
-  }
+      Vec4 normal(0.0f, 0.0f, 0.0f, 1.0f);
+      gradient(normal, p.x, p.y, p.z);
+      mesh.vertices.push_back(Vec4(p.x, p.y, p.z, static_cast<float>(index)));
+      mesh.normals.push_back(normal);
+      mesh.colors.push_back(kColour);
+      return index;
+    },
+    [&](int a, int b, int c) { append_face(mesh, a, b, c); });
 }
 
 void MarchingCubes::run(float resolution, float threshold_)
