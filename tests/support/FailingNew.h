@@ -1,7 +1,8 @@
 // Makes the n-th C++ allocation of a stretch of code throw std::bad_alloc,
 // for the application layer, whose allocations go through operator new.
-// Replaces the global operator new and delete: include it in exactly one
-// source file of a test program.  The count is global, so arm it only
+// Replaces the global operator new and delete (the plain, array and
+// nothrow forms, which must all pair up): include it in exactly one source
+// file of a test program.  The count is global, so arm it only
 // where one thread allocates (a run on one worker).
 #ifndef FAILING_NEW_H
 #define FAILING_NEW_H
@@ -50,9 +51,23 @@ void *operator new(std::size_t n)
   return p;
 }
 void *operator new[](std::size_t n) { return operator new(n); }
+void *operator new(std::size_t n, const std::nothrow_t &) noexcept
+{
+  try
+  {
+    return operator new(n);
+  }
+  catch(const std::bad_alloc &)
+  {
+    return nullptr;
+  }
+}
+void *operator new[](std::size_t n, const std::nothrow_t &t) noexcept { return operator new(n, t); }
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete[](void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
 
 #endif
