@@ -92,7 +92,8 @@ public:
   /* Mesh files.  The readers end the process when the file cannot be
    * opened; otherwise they return false, leaving the mesh as it was, when
    * the file is malformed, cannot be read to its end, or a face names a
-   * vertex it does not hold.  The writers return false when the mesh is
+   * vertex it does not hold; and, with a message, when it holds more
+   * vertices or faces than a mesh may or needs memory that cannot be had.  The writers return false when the mesh is
    * empty or the file cannot be written. */
   bool load_OBJ(const char *path);
   bool load_MSH(const char *path);
