@@ -3,7 +3,12 @@
 #include <GL/gl.h>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <new>
+
+#include "AppLimits.h"
+#include "WlzCheckedPrivate.h"
 
 namespace {
 
@@ -53,6 +58,33 @@ void shape(std::vector<Inner> &k, std::size_t n)
   {
     shape(inner, n);
   }
+}
+
+/* The bytes a kernel of n entries per axis takes: its doubles and, above
+ * the last level, one vector record per row. */
+inline bool kernel_bytes(const GaussKernel1D &, std::int64_t n, std::int64_t &bytes, std::int64_t &rows)
+{
+  rows = 1;
+  return WlzCheckedBytes(n, sizeof(double), &bytes);
+}
+
+template <class Inner>
+bool kernel_bytes(const std::vector<Inner> &, std::int64_t n, std::int64_t &bytes, std::int64_t &rows)
+{
+  std::int64_t inner_bytes, inner_rows;
+  return kernel_bytes(Inner(), n, inner_bytes, inner_rows) && WlzCheckedMul(inner_bytes, n, &bytes) &&
+         WlzCheckedMul(inner_rows, n, &rows) && WlzCheckedAdd(bytes, rows * static_cast<std::int64_t>(sizeof(Inner)), &bytes);
+}
+
+/* A kernel of n entries per axis is made only when it fits in the
+ * machine's memory: its many small rows would otherwise be handed out one
+ * by one until the system ran out, long before any allocation failed. */
+template <class Kernel>
+bool kernel_fits(std::size_t n)
+{
+  std::int64_t bytes, rows;
+  return n <= static_cast<std::size_t>(INT_MAX) && kernel_bytes(Kernel(), static_cast<std::int64_t>(n), bytes, rows) &&
+         static_cast<std::uint64_t>(bytes) <= static_cast<std::uint64_t>(physical_memory());
 }
 
 /* Every entry set to the Gaussian of its offsets from the centre c, their
@@ -178,9 +210,32 @@ void GaussKernel::build_kernel(double s, double sz, Kernel &out, const char *who
     out.clear();
     return;
   }
-  sigma = s;
   const std::size_t n = static_cast<std::size_t>(static_cast<int>(sz));
-  shape(out, n);
+  /* Shaped aside (every entry is filled below, so none of out's need be
+   * kept), so that a kernel that cannot be had leaves out empty and this
+   * kernel unchanged, as refused arguments do. */
+  Kernel k;
+  bool made = kernel_fits<Kernel>(n);
+  if(made)
+  {
+    try
+    {
+      shape(k, n);
+    }
+    catch(const std::bad_alloc &)
+    {
+      made = false;
+    }
+  }
+  if(!made)
+  {
+    std::printf("ERROR: not enough memory for a Gaussian kernel of size %zu... [%s()]\n", n, who);
+    std::fflush(stdout);
+    out.clear();
+    return;
+  }
+  out.swap(k);
+  sigma = s;
   double sum = 0.0;
   fill(out, centre(sz), 0.0, sigma, sum);
   if(n)

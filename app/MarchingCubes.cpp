@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "ParallelPlanes.h"
+#include "AppLimits.h"
 #include "VOLIO.h"
+#include "WlzCheckedPrivate.h"
 
 namespace
 {
@@ -89,6 +92,38 @@ struct PlaneScratch
   std::vector<unsigned char> side; /* per grid point: bit 0 lower, bit 1 upper at or below the threshold */
   std::vector<unsigned char> row_any, row_all; /* the sides of a row, or-ed and and-ed */
 };
+
+/* The planes of a slab, marched together, for a grid of n cubes a side on
+ * `threads` workers: up to 16, fewer where that leaves too few slabs to
+ * share out or would gather more than about 4 MB. */
+int slab_planes(int n, int threads)
+{
+  const std::size_t points = static_cast<std::size_t>(n) + 1;
+  return static_cast<int>(std::max<std::size_t>(
+    1, std::min<std::size_t>({16, static_cast<std::size_t>(n) / (4 * static_cast<std::size_t>(threads)),
+                              (std::size_t(1) << 22) / (points * points)})));
+}
+
+/* Whether the memory a march of a grid of n cubes a side holds before any
+ * surface comes out can be had: three tables of n + 1 entries, a record per
+ * plane, and on each worker the voxels under a slab's grid planes with the
+ * sides of one grid plane, each (n + 1)^2 bytes.  Refused beyond the
+ * machine's physical memory, so that an absurd grid is turned away before
+ * anything is allocated rather than failing as it is filled. */
+bool grid_fits(int n, int threads)
+{
+  const std::int64_t points = static_cast<std::int64_t>(n) + 1;
+  std::int64_t area, tables, records, slab_bytes, rows, per_worker, workers_bytes, total;
+  if(!WlzCheckedMul(points, points, &area) || !WlzCheckedBytes(points, 3 * sizeof(std::size_t), &tables) ||
+     !WlzCheckedBytes(n, sizeof(PlaneCuts), &records) ||
+     !WlzCheckedMul(slab_planes(n, threads) + 2, area, &slab_bytes) || !WlzCheckedMul(points, 2, &rows) ||
+     !WlzCheckedAdd(slab_bytes, rows, &per_worker) || !WlzCheckedMul(per_worker, threads, &workers_bytes) ||
+     !WlzCheckedAdd(tables, records, &total) || !WlzCheckedAdd(total, workers_bytes, &total))
+  {
+    return false;
+  }
+  return static_cast<std::uint64_t>(total) <= static_cast<std::uint64_t>(physical_memory());
+}
 }  // namespace
 
 VertexWeld::VertexWeld(std::size_t capacity) : count_(0)
@@ -147,6 +182,15 @@ void VertexWeld::grow()
     {
       slots_[locate(e.x, e.y, e.z)] = e;
     }
+  }
+}
+
+void VertexWeld::reserve(std::size_t more)
+{
+  /* Grown as find_or_add would: the table is kept at most half full. */
+  while((count_ + more) * 2 > slots_.size())
+  {
+    grow();
   }
 }
 
@@ -245,12 +289,12 @@ Vec4 MarchingCubes::cut_point(int gi, int gj, int gk, int e, const float v[8], f
   return Vec4(c[0], c[1], c[2], 1.0f);
 }
 
-/* One cube: weld(p) gives the index of the vertex at p, making it when it is
- * new; face(a, b, c) takes each triple whose indices are pairwise different.
- * An edge is welded once per cube, at its first use, which gives the order
- * in which a look-up per use would meet the vertices. */
-template <class Weld, class Face>
-void MarchingCubes::cube(int gi, int gj, int gk, const float v[8], float scale, Weld weld, Face face) const
+/* One cube: cut(e) gives the cut point on edge e, weld(p) the index of the
+ * vertex at p, making it when it is new; face(a, b, c) takes each triple whose indices are pairwise different.  An
+ * edge is welded once per cube, at its first use, which gives the order in
+ * which a look-up per use would meet the vertices. */
+template <class Cut, class Weld, class Face>
+void MarchingCubes::cube(const float v[8], Cut cut, Weld weld, Face face) const
 {
   int config = 0;
   for(int c = 0; c < 8; ++c)
@@ -272,7 +316,7 @@ void MarchingCubes::cube(int gi, int gj, int gk, const float v[8], float scale, 
       const int e = row[t + k];
       if(index[e] < 0)
       {
-        index[e] = weld(cut_point(gi, gj, gk, e, v, scale));
+        index[e] = weld(cut(e));
       }
       id[k] = index[e];
     }
@@ -299,6 +343,12 @@ bool grid_index(float x, float scale, int &g)
   return true;
 }
 
+/* Whether x is exactly the point g * scale of the grid of that scale. */
+bool on_grid(float x, float scale, int &g)
+{
+  return grid_index(x, scale, g) && static_cast<float>(g) * scale == x;
+}
+
 void append_face(Mesh &m, int a, int b, int c)
 {
   Triangle t;
@@ -307,25 +357,122 @@ void append_face(Mesh &m, int a, int b, int c)
   t.idx[2] = c;
   m.faces.push_back(t);
 }
+
+/* Room for `more` entries without a reallocation, growing as push_back
+ * would. */
+template <class T>
+void make_room(std::vector<T> &a, std::size_t more)
+{
+  if(a.capacity() - a.size() < more)
+  {
+    a.reserve(std::max(a.size() + more, 2 * a.capacity()));
+  }
+}
+
+void too_many(const char *who)
+{
+  std::printf("ERROR: a mesh holds at most %zu vertices and %zu faces... [%s()]\n", mesh_count_limit,
+              mesh_count_limit, who);
+  std::fflush(stdout);
+}
+
+void no_memory(const char *who)
+{
+  std::printf("ERROR: not enough memory for the surface... [%s()]\n", who);
+  std::fflush(stdout);
+}
 }  // namespace
 
 void MarchingCubes::march_cube(float x, float y, float z, float scale)
 {
-  int gi, gj, gk;
-  if(!grid_index(x, scale, gi) || !grid_index(y, scale, gj) || !grid_index(z, scale, gk))
-  {
-    return;
-  }
   float v[8];
+  int gi = 0, gj = 0, gk = 0;
+  const bool grid = on_grid(x, scale, gi) && on_grid(y, scale, gj) && on_grid(z, scale, gk);
+  const float at[3] = {x, y, z};
   for(int c = 0; c < 8; ++c)
   {
     const float *o = corner_offsets[c];
-    v[c] = sample(static_cast<float>(gi + static_cast<int>(o[0])) * scale,
-                  static_cast<float>(gj + static_cast<int>(o[1])) * scale,
-                  static_cast<float>(gk + static_cast<int>(o[2])) * scale);
+    if(grid)
+    {
+      /* A cube of the grid samples and cuts as run does, so that its cut
+       * points weld with those of its neighbours bit for bit. */
+      v[c] = sample(static_cast<float>(gi + static_cast<int>(o[0])) * scale,
+                    static_cast<float>(gj + static_cast<int>(o[1])) * scale,
+                    static_cast<float>(gk + static_cast<int>(o[2])) * scale);
+    }
+    else
+    {
+      /* Anywhere else the cube lies where it was asked for: its corners at
+       * (x, y, z) plus their offsets times scale. */
+      v[c] = sample(x + o[0] * scale, y + o[1] * scale, z + o[2] * scale);
+    }
+  }
+  auto cut = [&](int e) {
+    if(grid)
+    {
+      return cut_point(gi, gj, gk, e, v, scale);
+    }
+    /* Measured along the edge from its first corner. */
+    const int c1 = edge_corners[e][0], c2 = edge_corners[e][1];
+    const float t = edge_offset(v[c1], v[c2], threshold);
+    float p[3];
+    for(int a = 0; a < 3; ++a)
+    {
+      p[a] = (corner_offsets[c1][a] + t * edge_directions[e][a]) * scale + at[a];
+    }
+    return Vec4(p[0], p[1], p[2], 1.0f);
+  };
+
+  /* A cube adds at most 12 vertices and 5 faces.  Near the limit of the
+   * mesh it is first counted without adding anything, and added whole or
+   * not at all. */
+  const std::uint64_t have_v = mesh.vertices.size(), have_f = mesh.faces.size();
+  if(!mesh_count_fits(have_v + 12) || !mesh_count_fits(have_f + 5))
+  {
+    Vec4 fresh[12];
+    int new_v = 0, new_f = 0;
+    /* New vertices get negative stand-ins, apart from every index there is. */
+    auto probe = [&](const Vec4 &p) -> int {
+      const int found = welded.find(p);
+      if(found >= 0)
+      {
+        return found;
+      }
+      for(int i = 0; i < new_v; ++i)
+      {
+        if(key_bits(fresh[i].x) == key_bits(p.x) && key_bits(fresh[i].y) == key_bits(p.y) &&
+           key_bits(fresh[i].z) == key_bits(p.z))
+        {
+          return -2 - i;
+        }
+      }
+      fresh[new_v] = p;
+      return -2 - new_v++;
+    };
+    cube(v, cut, probe, [&](int, int, int) { ++new_f; });
+    if(!mesh_count_fits(have_v + static_cast<std::uint64_t>(new_v)) ||
+       !mesh_count_fits(have_f + static_cast<std::uint64_t>(new_f)))
+    {
+      too_many("MarchingCubes::march_cube");
+      return;
+    }
+  }
+  /* The room is had first, so that running out of memory adds nothing. */
+  try
+  {
+    make_room(mesh.vertices, 12);
+    make_room(mesh.normals, 12);
+    make_room(mesh.colors, 12);
+    make_room(mesh.faces, 5);
+    welded.reserve(12);
+  }
+  catch(const std::bad_alloc &)
+  {
+    no_memory("MarchingCubes::march_cube");
+    return;
   }
   cube(
-    gi, gj, gk, v, scale,
+    v, cut,
     [&](const Vec4 &p) -> int {
       const int index = static_cast<int>(mesh.vertices.size());
       const int found = welded.find_or_add(p, index);
@@ -361,248 +508,307 @@ void MarchingCubes::run(float resolution, float threshold_)
   threshold = threshold_;
   step = n != 0 ? 1.0f / static_cast<float>(n) : 0.0f;
 
-  if(n > 0)
+  /* What an earlier run left in the mesh: a march that cannot be finished
+   * puts the mesh back to it. */
+  const std::size_t vertices_before = mesh.vertices.size(), faces_before = mesh.faces.size();
+  const int threads = n > 0 ? std::max(1, std::min(planes_workers(workers), n)) : 1;
+  if(n > 0 && !grid_fits(n, threads))
   {
-    /* Corner values by grid index, as sample gives them at g * step; every
-     * axis maps on its own, so one table per axis serves all planes. */
-    const bool ok = readable();
-    const std::size_t points = static_cast<std::size_t>(n) + 1;
-    std::vector<std::size_t> col(points), row(points), plane(points);
-    if(ok)
-    {
-      const std::size_t sx = static_cast<std::size_t>(vol->x), sy = static_cast<std::size_t>(vol->y);
-      for(std::size_t g = 0; g < points; ++g)
+    std::printf("ERROR: a grid of %d cubes a side needs more memory than this machine has... "
+                "[MarchingCubes::run()]\n",
+                n);
+    std::fflush(stdout);
+  }
+  else if(n > 0)
+  {
+    bool counted_out = false;
+    bool finished = false;
+    auto march = [&]() -> bool {
+      /* Corner values by grid index, as sample gives them at g * step; every
+       * axis maps on its own, so one table per axis serves all planes. */
+      const bool ok = readable();
+      const std::size_t points = static_cast<std::size_t>(n) + 1;
+      std::vector<std::size_t> col(points), row(points), plane(points);
+      if(ok)
       {
-        const float a = static_cast<float>(g) * step;
-        col[g] = static_cast<std::size_t>(axis_index(a, vol->x));
-        row[g] = static_cast<std::size_t>(axis_index(a, vol->y)) * sx;
-        plane[g] = static_cast<std::size_t>(axis_index(a, vol->z)) * sx * sy;
-      }
-    }
-    const unsigned char *data = ok ? vol->data : nullptr;
-    /* Grid planes g0 to g0 + count - 1, each all gj (rows) by all gk
-     * (columns), one after the other.  A grid plane runs across the
-     * volume's columns, so the planes are gathered side by side: the few
-     * voxels next to each other in a row that they read come in one go. */
-    const std::size_t area = points * points;
-    auto layers = [&](int g0, int count, std::vector<unsigned char> &out) {
-      out.assign(static_cast<std::size_t>(count) * area, 0);
-      if(!data)
-      {
-        return;
-      }
-      const std::size_t *c = &col[static_cast<std::size_t>(g0)];
-      for(std::size_t gj = 0; gj < points; ++gj)
-      {
-        for(std::size_t gk = 0; gk < points; ++gk)
+        const std::size_t sx = static_cast<std::size_t>(vol->x), sy = static_cast<std::size_t>(vol->y);
+        for(std::size_t g = 0; g < points; ++g)
         {
-          const unsigned char *from = data + plane[gj] + row[gk];
-          unsigned char *to = &out[gj * points + gk];
-          for(int l = 0; l < count; ++l)
+          const float a = static_cast<float>(g) * step;
+          col[g] = static_cast<std::size_t>(axis_index(a, vol->x));
+          row[g] = static_cast<std::size_t>(axis_index(a, vol->y)) * sx;
+          plane[g] = static_cast<std::size_t>(axis_index(a, vol->z)) * sx * sy;
+        }
+      }
+      const unsigned char *data = ok ? vol->data : nullptr;
+      /* Grid planes g0 to g0 + count - 1, each all gj (rows) by all gk
+       * (columns), one after the other.  A grid plane runs across the
+       * volume's columns, so the planes are gathered side by side: the few
+       * voxels next to each other in a row that they read come in one go. */
+      const std::size_t area = points * points;
+      auto layers = [&](int g0, int count, std::vector<unsigned char> &out) {
+        out.assign(static_cast<std::size_t>(count) * area, 0);
+        if(!data)
+        {
+          return;
+        }
+        const std::size_t *c = &col[static_cast<std::size_t>(g0)];
+        for(std::size_t gj = 0; gj < points; ++gj)
+        {
+          for(std::size_t gk = 0; gk < points; ++gk)
           {
-            to[static_cast<std::size_t>(l) * area] = from[c[l]];
+            const unsigned char *from = data + plane[gj] + row[gk];
+            unsigned char *to = &out[gj * points + gk];
+            for(int l = 0; l < count; ++l)
+            {
+              to[static_cast<std::size_t>(l) * area] = from[c[l]];
+            }
           }
         }
-      }
-    };
-
-    const int threads = std::max(1, std::min(planes_workers(workers), n));
-    std::vector<PlaneScratch> scratch(static_cast<std::size_t>(threads));
-    std::vector<PlaneCuts> cuts(static_cast<std::size_t>(n));
-
-    /* First the planes on their own, each welded within itself, in slabs
-     * of consecutive planes that share their grid planes' voxels: up to 16
-     * planes, fewer where that leaves too few slabs to share out or would
-     * gather more than about 4 MB. */
-    const int slab = static_cast<int>(std::max<std::size_t>(
-      1, std::min<std::size_t>({16, static_cast<std::size_t>(n) / (4 * static_cast<std::size_t>(threads)),
-                                (std::size_t(1) << 22) / area})));
-    const int slabs = (n + slab - 1) / slab;
-    auto march_plane = [&](PlaneScratch &s, int gi, const unsigned char *lo, const unsigned char *up) {
-      PlaneCuts &out = cuts[static_cast<std::size_t>(gi)];
-      s.weld.clear();
-      auto weld = [&](const Vec4 &p) -> int {
-        const int index = static_cast<int>(out.points.size());
-        const int found = s.weld.find_or_add(p, index);
-        if(found >= 0)
-        {
-          return found;
-        }
-        Vec4 normal(0.0f, 0.0f, 0.0f, 1.0f);
-        gradient(normal, p.x, p.y, p.z);
-        out.points.push_back(p);
-        out.normals.push_back(normal);
-        return index;
       };
-      auto face = [&](int a, int b, int c) {
-        out.faces.push_back(a);
-        out.faces.push_back(b);
-        out.faces.push_back(c);
-      };
-      s.side.resize(points * points);
-      s.row_any.resize(points);
-      s.row_all.resize(points);
-      for(std::size_t r = 0; r < points; ++r)
-      {
-        unsigned any = 0, all = 3;
-        for(std::size_t p = r * points; p < (r + 1) * points; ++p)
+
+      std::vector<PlaneScratch> scratch(static_cast<std::size_t>(threads));
+      std::vector<PlaneCuts> cuts(static_cast<std::size_t>(n));
+
+      /* First the planes on their own, each welded within itself, in slabs
+       * of consecutive planes that share their grid planes' voxels. */
+      const int slab = slab_planes(n, threads);
+      const int slabs = (n + slab - 1) / slab;
+      auto march_plane = [&](PlaneScratch &s, int gi, const unsigned char *lo, const unsigned char *up) {
+        PlaneCuts &out = cuts[static_cast<std::size_t>(gi)];
+        s.weld.clear();
+        auto weld = [&](const Vec4 &p) -> int {
+          const int index = static_cast<int>(out.points.size());
+          const int found = s.weld.find_or_add(p, index);
+          if(found >= 0)
+          {
+            return found;
+          }
+          Vec4 normal(0.0f, 0.0f, 0.0f, 1.0f);
+          gradient(normal, p.x, p.y, p.z);
+          out.points.push_back(p);
+          out.normals.push_back(normal);
+          return index;
+        };
+        auto face = [&](int a, int b, int c) {
+          out.faces.push_back(a);
+          out.faces.push_back(b);
+          out.faces.push_back(c);
+        };
+        s.side.resize(points * points);
+        s.row_any.resize(points);
+        s.row_all.resize(points);
+        for(std::size_t r = 0; r < points; ++r)
         {
-          const unsigned char side = static_cast<unsigned char>((static_cast<float>(lo[p]) <= threshold ? 1 : 0) |
-                                                                (static_cast<float>(up[p]) <= threshold ? 2 : 0));
-          s.side[p] = side;
-          any |= side;
-          all &= side;
+          unsigned any = 0, all = 3;
+          for(std::size_t p = r * points; p < (r + 1) * points; ++p)
+          {
+            const unsigned char side = static_cast<unsigned char>((static_cast<float>(lo[p]) <= threshold ? 1 : 0) |
+                                                                  (static_cast<float>(up[p]) <= threshold ? 2 : 0));
+            s.side[p] = side;
+            any |= side;
+            all &= side;
+          }
+          s.row_any[r] = static_cast<unsigned char>(any);
+          s.row_all[r] = static_cast<unsigned char>(all);
         }
-        s.row_any[r] = static_cast<unsigned char>(any);
-        s.row_all[r] = static_cast<unsigned char>(all);
-      }
-      const unsigned char *side = s.side.data();
-      for(int gj = 0; gj < n; ++gj)
-      {
-        const std::size_t r0 = static_cast<std::size_t>(gj) * points, r1 = r0 + points;
-        /* So are whole rows of cubes, mostly. */
-        const std::size_t u = static_cast<std::size_t>(gj);
-        if((s.row_any[u] | s.row_any[u + 1]) == 0 || (s.row_all[u] & s.row_all[u + 1]) == 3)
+        const unsigned char *side = s.side.data();
+        for(int gj = 0; gj < n; ++gj)
         {
-          continue;
-        }
-        for(int gk = 0; gk < n; ++gk)
-        {
-          const std::size_t k = static_cast<std::size_t>(gk);
-          /* Most cubes lie wholly on one side: they are passed over on the
-           * sides of their corners alone. */
-          const unsigned a = side[r0 + k], b = side[r1 + k], c = side[r0 + k + 1], d = side[r1 + k + 1];
-          const unsigned config = (a & 3u) | ((b & 2u) << 1) | ((b & 1u) << 3) | ((c & 3u) << 4) | ((d & 2u) << 5) |
-                                  ((d & 1u) << 7);
-          if(config == 0u || config == 255u)
+          const std::size_t r0 = static_cast<std::size_t>(gj) * points, r1 = r0 + points;
+          /* So are whole rows of cubes, mostly. */
+          const std::size_t u = static_cast<std::size_t>(gj);
+          if((s.row_any[u] | s.row_any[u + 1]) == 0 || (s.row_all[u] & s.row_all[u + 1]) == 3)
           {
             continue;
           }
-          /* Corners in the table's order: (x, y, z) offsets with x across
-           * the planes, y across rows, z along a row. */
-          const std::size_t at[8] = {r0 + k, r0 + k, r1 + k, r1 + k, r0 + k + 1, r0 + k + 1, r1 + k + 1, r1 + k + 1};
-          float v[8];
-          for(int q = 0; q < 8; ++q)
+          for(int gk = 0; gk < n; ++gk)
           {
-            /* Corners 1, 2, 5, 6 lie on the upper grid plane. */
-            v[q] = static_cast<float>(((0x66 >> q) & 1) ? up[at[q]] : lo[at[q]]);
-          }
-          cube(gi, gj, gk, v, step, weld, face);
-        }
-      }
-      /* Equal positions have equal x, so a vertex can only be shared with
-       * the plane before or after, on the grid plane between them. */
-      const float lower = static_cast<float>(gi) * step, upper = static_cast<float>(gi + 1) * step;
-      for(std::size_t l = 0; l < out.points.size(); ++l)
-      {
-        if(out.points[l].x == lower)
-        {
-          out.lower.push_back(static_cast<int>(l));
-        }
-        else if(out.points[l].x == upper)
-        {
-          out.upper.find_or_add(out.points[l], static_cast<int>(l));
-        }
-      }
-    };
-    auto make = [&](int w, int t) {
-      PlaneScratch &s = scratch[static_cast<std::size_t>(w)];
-      const int g0 = t * slab, count = std::min(slab, n - g0);
-      layers(g0, count + 1, s.grid);
-      for(int l = 0; l < count; ++l)
-      {
-        march_plane(s, g0 + l, &s.grid[static_cast<std::size_t>(l) * area],
-                    &s.grid[static_cast<std::size_t>(l + 1) * area]);
-      }
-    };
-
-    /* Then, in order, the mesh index of every vertex: the one the plane
-     * before gave it, or the next free one, so that indices come out in the
-     * order a march cube by cube first meets the vertices. */
-    const std::size_t vertices_before = mesh.vertices.size(), faces_before = mesh.faces.size();
-    std::size_t next_vertex = vertices_before, next_face = faces_before;
-    auto join = [&](int gi) {
-      progress(static_cast<float>(gi), static_cast<float>(n));
-      PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
-      in.global.assign(in.points.size(), -1);
-      in.fresh.assign(in.points.size(), 1);
-      if(gi > 0)
-      {
-        const PlaneCuts &before = cuts[static_cast<std::size_t>(gi) - 1];
-        for(const int l : in.lower)
-        {
-          const int b = before.upper.find(in.points[static_cast<std::size_t>(l)]);
-          if(b >= 0)
-          {
-            in.global[static_cast<std::size_t>(l)] = before.global[static_cast<std::size_t>(b)];
-            in.fresh[static_cast<std::size_t>(l)] = 0;
+            const std::size_t k = static_cast<std::size_t>(gk);
+            /* Most cubes lie wholly on one side: they are passed over on the
+             * sides of their corners alone. */
+            const unsigned a = side[r0 + k], b = side[r1 + k], c = side[r0 + k + 1], d = side[r1 + k + 1];
+            const unsigned config = (a & 3u) | ((b & 2u) << 1) | ((b & 1u) << 3) | ((c & 3u) << 4) | ((d & 2u) << 5) |
+                                    ((d & 1u) << 7);
+            if(config == 0u || config == 255u)
+            {
+              continue;
+            }
+            /* Corners in the table's order: (x, y, z) offsets with x across
+             * the planes, y across rows, z along a row. */
+            const std::size_t at[8] = {r0 + k, r0 + k, r1 + k, r1 + k, r0 + k + 1, r0 + k + 1, r1 + k + 1, r1 + k + 1};
+            float v[8];
+            for(int q = 0; q < 8; ++q)
+            {
+              /* Corners 1, 2, 5, 6 lie on the upper grid plane. */
+              v[q] = static_cast<float>(((0x66 >> q) & 1) ? up[at[q]] : lo[at[q]]);
+            }
+            cube(v, [&](int e) { return cut_point(gi, gj, gk, e, v, step); }, weld, face);
           }
         }
-        /* The plane before is needed no more than its indices. */
-        PlaneCuts &done = cuts[static_cast<std::size_t>(gi) - 1];
-        done.upper = VertexWeld(16);
-        std::vector<int>().swap(done.lower);
-      }
-      for(std::size_t l = 0; l < in.points.size(); ++l)
-      {
-        if(in.fresh[l])
+        /* Equal positions have equal x, so a vertex can only be shared with
+         * the plane before or after, on the grid plane between them. */
+        const float lower = static_cast<float>(gi) * step, upper = static_cast<float>(gi + 1) * step;
+        for(std::size_t l = 0; l < out.points.size(); ++l)
         {
-          in.global[l] = static_cast<int>(next_vertex++);
+          if(out.points[l].x == lower)
+          {
+            out.lower.push_back(static_cast<int>(l));
+          }
+          else if(out.points[l].x == upper)
+          {
+            out.upper.find_or_add(out.points[l], static_cast<int>(l));
+          }
         }
-      }
-      in.first_face = next_face;
-      next_face += in.faces.size() / 3;
-    };
-    auto take = [&](int t) {
-      for(int gi = t * slab; gi < std::min(n, (t + 1) * slab); ++gi)
-      {
-        join(gi);
-      }
-    };
-    parallel_planes(0, slabs, threads, make, take);
+      };
+      auto make = [&](int w, int t) {
+        PlaneScratch &s = scratch[static_cast<std::size_t>(w)];
+        const int g0 = t * slab, count = std::min(slab, n - g0);
+        layers(g0, count + 1, s.grid);
+        for(int l = 0; l < count; ++l)
+        {
+          march_plane(s, g0 + l, &s.grid[static_cast<std::size_t>(l) * area],
+                      &s.grid[static_cast<std::size_t>(l + 1) * area]);
+        }
+      };
 
-    /* Last, every plane writes its vertices and faces into their places. */
-    mesh.vertices.resize(next_vertex);
-    mesh.normals.resize(next_vertex);
-    mesh.colors.resize(next_vertex);
-    mesh.faces.resize(next_face);
-    auto fill = [&](int, int gi) {
-      PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
-      for(std::size_t l = 0; l < in.points.size(); ++l)
-      {
-        if(!in.fresh[l])
+      /* Then, in order, the mesh index of every vertex: the one the plane
+       * before gave it, or the next free one, so that indices come out in the
+       * order a march cube by cube first meets the vertices. */
+      std::size_t next_vertex = vertices_before, next_face = faces_before;
+      auto join = [&](int gi) {
+        progress(static_cast<float>(gi), static_cast<float>(n));
+        PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
+        in.global.assign(in.points.size(), -1);
+        in.fresh.assign(in.points.size(), 1);
+        if(gi > 0)
         {
-          continue;
+          const PlaneCuts &before = cuts[static_cast<std::size_t>(gi) - 1];
+          for(const int l : in.lower)
+          {
+            const int b = before.upper.find(in.points[static_cast<std::size_t>(l)]);
+            if(b >= 0)
+            {
+              in.global[static_cast<std::size_t>(l)] = before.global[static_cast<std::size_t>(b)];
+              in.fresh[static_cast<std::size_t>(l)] = 0;
+            }
+          }
+          /* The plane before is needed no more than its indices. */
+          PlaneCuts &done = cuts[static_cast<std::size_t>(gi) - 1];
+          done.upper = VertexWeld(16);
+          std::vector<int>().swap(done.lower);
         }
-        const std::size_t g = static_cast<std::size_t>(in.global[l]);
-        const Vec4 &p = in.points[l], &nn = in.normals[l];
-        mesh.vertices[g] = Vec4(p.x, p.y, p.z, static_cast<float>(g));
-        mesh.normals[g] = Vec4(nn.x, nn.y, nn.z, 1.0f);
-        mesh.colors[g] = kColour;
-      }
-      for(std::size_t f = 0; f + 2 < in.faces.size(); f += 3)
-      {
-        Triangle &t = mesh.faces[in.first_face + f / 3];
-        for(int k = 0; k < 3; ++k)
+        /* The mesh counts in int: the march stops before an index or a
+         * count would pass what it can hold. */
+        for(std::size_t l = 0; l < in.points.size(); ++l)
         {
-          t.idx[k] = in.global[static_cast<std::size_t>(in.faces[f + static_cast<std::size_t>(k)])];
+          if(in.fresh[l])
+          {
+            if(!mesh_count_fits(static_cast<std::uint64_t>(next_vertex) + 1))
+            {
+              return false;
+            }
+            in.global[l] = static_cast<int>(next_vertex++);
+          }
         }
+        in.first_face = next_face;
+        next_face += in.faces.size() / 3;
+        return mesh_count_fits(next_face);
+      };
+      auto take = [&](int t) -> bool {
+        for(int gi = t * slab; gi < std::min(n, (t + 1) * slab); ++gi)
+        {
+          if(!join(gi))
+          {
+            counted_out = true;
+            return false;
+          }
+        }
+        return true;
+      };
+      if(!parallel_planes(0, slabs, threads, make, take))
+      {
+        return false;
       }
-      std::vector<Vec4>().swap(in.points);
-      std::vector<Vec4>().swap(in.normals);
-      std::vector<int>().swap(in.faces);
-      std::vector<int>().swap(in.global);
-      std::vector<unsigned char>().swap(in.fresh);
+
+      /* Last, every plane writes its vertices and faces into their places. */
+      mesh.vertices.resize(next_vertex);
+      mesh.normals.resize(next_vertex);
+      mesh.colors.resize(next_vertex);
+      mesh.faces.resize(next_face);
+      auto fill = [&](int, int gi) {
+        PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
+        for(std::size_t l = 0; l < in.points.size(); ++l)
+        {
+          if(!in.fresh[l])
+          {
+            continue;
+          }
+          const std::size_t g = static_cast<std::size_t>(in.global[l]);
+          const Vec4 &p = in.points[l], &nn = in.normals[l];
+          mesh.vertices[g] = Vec4(p.x, p.y, p.z, static_cast<float>(g));
+          mesh.normals[g] = Vec4(nn.x, nn.y, nn.z, 1.0f);
+          mesh.colors[g] = kColour;
+        }
+        for(std::size_t f = 0; f + 2 < in.faces.size(); f += 3)
+        {
+          Triangle &t = mesh.faces[in.first_face + f / 3];
+          for(int k = 0; k < 3; ++k)
+          {
+            t.idx[k] = in.global[static_cast<std::size_t>(in.faces[f + static_cast<std::size_t>(k)])];
+          }
+        }
+        std::vector<Vec4>().swap(in.points);
+        std::vector<Vec4>().swap(in.normals);
+        std::vector<int>().swap(in.faces);
+        std::vector<int>().swap(in.global);
+        std::vector<unsigned char>().swap(in.fresh);
+      };
+      /* Copying is quick: more threads pay only for a large mesh. */
+      const std::size_t copied = next_face - faces_before + next_vertex - vertices_before;
+      const int fill_threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), 1 + copied / 65536));
+      parallel_planes(0, n, fill_threads, fill, [](int) {});
+      return true;
     };
-    /* Copying is quick: more threads pay only for a large mesh. */
-    const std::size_t copied = next_face - faces_before + next_vertex - vertices_before;
-    const int fill_threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), 1 + copied / 65536));
-    parallel_planes(0, n, fill_threads, fill, [](int) {});
+    try
+    {
+      finished = march();
+    }
+    catch(const std::bad_alloc &)
+    {
+    }
+    if(!finished)
+    {
+      /* Shrinking allocates nothing: the mesh holds again what it held. */
+      mesh.vertices.resize(vertices_before);
+      mesh.normals.resize(vertices_before);
+      mesh.colors.resize(vertices_before);
+      mesh.faces.resize(faces_before);
+      if(counted_out)
+      {
+        too_many("MarchingCubes::run");
+      }
+      else
+      {
+        no_memory("MarchingCubes::run");
+      }
+    }
   }
 
-  /* The arrays have their final sizes only now: link once. */
+  /* The arrays have their final sizes only now: link once.  Every count
+   * fits an int, as the march stops short of the limit. */
   mesh.nv = static_cast<int>(mesh.vertices.size());
   mesh.nf = static_cast<int>(mesh.faces.size());
-  mesh.link_faces();
+  if(!mesh.link_faces() && n > 0)
+  {
+    /* No room for this run's face pointers: it leaves no surface. */
+    mesh.vertices.resize(vertices_before);
+    mesh.normals.resize(vertices_before);
+    mesh.colors.resize(vertices_before);
+    mesh.faces.resize(faces_before);
+    mesh.nv = static_cast<int>(vertices_before);
+    mesh.nf = static_cast<int>(faces_before);
+    mesh.link_faces();
+  }
   welded.clear();
 }

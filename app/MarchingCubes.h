@@ -33,6 +33,9 @@ public:
    * more) for it and returns -1. */
   int find_or_add(const Vec4 &p, int index);
   void clear();
+  /* Room for `more` further entries, so that adding them allocates
+   * nothing. */
+  void reserve(std::size_t more);
   std::size_t size() const { return count_; }
 
 private:
@@ -70,11 +73,18 @@ public:
   MarchingCubes();
 
   /* Appends the surface of vol at threshold to mesh (without welding to what
-   * an earlier run left there) and links the mesh. */
+   * an earlier run left there) and links the mesh.  A grid whose tables
+   * would not fit in the machine's memory is refused before any is made; a
+   * march that runs out of memory, or would take the mesh past the counts
+   * it may hold (mesh_count_limit), adds nothing.  Each says so on the
+   * console. */
   void run(float resolution, float threshold);
-  /* The cube whose corner 0 lies at (x, y, z), scale long: its grid indices
-   * are x / scale, y / scale, z / scale rounded.  Appends to mesh, welding
-   * through `welded`; does not link the mesh. */
+  /* The cube whose corner 0 lies at (x, y, z), scale long, sampled at its
+   * corners.  At a point of the grid of that scale (x, y, z exactly whole
+   * multiples of scale) its cut points are those run makes there.  Appends
+   * to mesh, welding through `welded`, and does not link the mesh; a cube
+   * that would take the mesh past its limit, or needs memory that cannot be
+   * had, is not added, with a message. */
   void march_cube(float x, float y, float z, float scale);
   /* The voxel under grid point (a, b, c) as a float; 0 when vol holds no
    * one-byte buffer of its working size. */
@@ -91,8 +101,8 @@ private:
   int axis_index(float a, int dim) const;
   bool readable() const;
   Vec4 cut_point(int gi, int gj, int gk, int e, const float v[8], float scale) const;
-  template <class Weld, class Face>
-  void cube(int gi, int gj, int gk, const float v[8], float scale, Weld weld, Face face) const;
+  template <class Cut, class Weld, class Face>
+  void cube(const float v[8], Cut cut, Weld weld, Face face) const;
 };
 
 #endif /* MARCHINGCUBES_H */

@@ -2,9 +2,16 @@
 
 #include <GL/gl.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <new>
+#include <utility>
+
+#include "AppLimits.h"
+
+std::size_t mesh_count_limit = INT_MAX;
 
 unsigned char Mesh::has_normals = 0;
 unsigned char Mesh::has_colors = 0;
@@ -30,6 +37,19 @@ void reset_array(std::vector<Vec4> &a, int n)
 {
   a.assign(n > 0 ? static_cast<std::size_t>(n) : 0u, Vec4());
 }
+
+void too_many(std::size_t vertices, std::size_t faces, const char *who)
+{
+  std::printf("ERROR: a mesh holds at most %zu vertices and %zu faces (vertices: %zu, faces: %zu)... [%s()]\n",
+              mesh_count_limit, mesh_count_limit, vertices, faces, who);
+  std::fflush(stdout);
+}
+
+void no_memory(const char *who)
+{
+  std::printf("ERROR: not enough memory for the mesh... [%s()]\n", who);
+  std::fflush(stdout);
+}
 }  // namespace
 
 Mesh::Mesh() : nv(0), nf(0) {}
@@ -50,38 +70,49 @@ void Mesh::clear()
   nf = 0;
 }
 
-void Mesh::set_num_vertices(int n)
+void Mesh::resize_vertices(int n)
 {
-  nv = n > 0 ? n : 0;
-  reset_array(vertices, nv);
-  reset_array(normals, nv);
-  reset_array(colors, nv);
-  reset_array(texcoords, nv);
+  /* The four arrays are made before any is replaced, so that a failure
+   * leaves the mesh as it was. */
+  const int count = n > 0 ? n : 0;
+  std::vector<Vec4> v, nn, c, t;
+  reset_array(v, count);
+  reset_array(nn, count);
+  reset_array(c, count);
+  reset_array(t, count);
+  nv = count;
+  vertices.swap(v);
+  normals.swap(nn);
+  colors.swap(c);
+  texcoords.swap(t);
   /* Linked corners pointed into the array just refilled: they follow into
    * the new one, or let go where their vertex is gone. */
-  for(Triangle &t : faces)
+  for(Triangle &tr : faces)
   {
     for(int k = 0; k < 3; ++k)
     {
-      if(t.v[k])
+      if(tr.v[k])
       {
-        t.v[k] = t.idx[k] >= 0 && t.idx[k] < nv ? &vertices[static_cast<std::size_t>(t.idx[k])] : nullptr;
+        tr.v[k] = tr.idx[k] >= 0 && tr.idx[k] < nv ? &vertices[static_cast<std::size_t>(tr.idx[k])] : nullptr;
       }
     }
   }
 }
 
-void Mesh::set_num_faces(int n)
+void Mesh::resize_faces(int n)
 {
-  nf = n > 0 ? n : 0;
-  face_ptrs.assign(static_cast<std::size_t>(nf), nullptr);
-  faces.assign(static_cast<std::size_t>(nf), Triangle());
+  const int count = n > 0 ? n : 0;
+  std::vector<Triangle *> p(static_cast<std::size_t>(count), nullptr);
+  std::vector<Triangle> f(static_cast<std::size_t>(count), Triangle());
+  nf = count;
+  face_ptrs.swap(p);
+  faces.swap(f);
 }
 
-void Mesh::link_faces()
+void Mesh::link()
 {
   const int n = usable(nf, faces);
-  face_ptrs.assign(static_cast<std::size_t>(nf), nullptr);
+  face_ptrs.assign(static_cast<std::size_t>(nf > 0 ? nf : 0), nullptr);
   for(int i = 0; i < n; ++i)
   {
     Triangle &t = faces[static_cast<std::size_t>(i)];
@@ -94,21 +125,147 @@ void Mesh::link_faces()
   }
 }
 
-void Mesh::build(const std::vector<Vec4> &V, const std::vector<Vec4> &N, const std::vector<Vec4> &C,
+void Mesh::set_num_vertices(int n)
+{
+  if(!mesh_count_fits(static_cast<std::uint64_t>(n > 0 ? n : 0)))
+  {
+    too_many(static_cast<std::size_t>(n), faces.size(), "Mesh::set_num_vertices");
+    return;
+  }
+  try
+  {
+    resize_vertices(n);
+  }
+  catch(const std::bad_alloc &)
+  {
+    no_memory("Mesh::set_num_vertices");
+  }
+}
+
+void Mesh::set_num_faces(int n)
+{
+  if(!mesh_count_fits(static_cast<std::uint64_t>(n > 0 ? n : 0)))
+  {
+    too_many(vertices.size(), static_cast<std::size_t>(n), "Mesh::set_num_faces");
+    return;
+  }
+  try
+  {
+    resize_faces(n);
+  }
+  catch(const std::bad_alloc &)
+  {
+    no_memory("Mesh::set_num_faces");
+  }
+}
+
+bool Mesh::link_faces()
+{
+  try
+  {
+    link();
+    return true;
+  }
+  catch(const std::bad_alloc &)
+  {
+    /* assign leaves the old pointers, into arrays that may be gone: none
+     * is better than those.  The corners are bound all the same, which
+     * needs no memory. */
+    face_ptrs.clear();
+    const int n = usable(nf, faces);
+    for(int i = 0; i < n; ++i)
+    {
+      Triangle &t = faces[static_cast<std::size_t>(i)];
+      for(int k = 0; k < 3; ++k)
+      {
+        const int j = t.idx[k];
+        t.v[k] = (j >= 0 && j < usable(nv, vertices)) ? &vertices[static_cast<std::size_t>(j)] : nullptr;
+      }
+    }
+    no_memory("Mesh::link_faces");
+    return false;
+  }
+}
+
+void Mesh::take(Mesh &m)
+{
+  /* Swapping moves the buffers, so the corners and face pointers that
+   * point into m's arrays now point into ours. */
+  std::swap(nv, m.nv);
+  std::swap(nf, m.nf);
+  vertices.swap(m.vertices);
+  normals.swap(m.normals);
+  colors.swap(m.colors);
+  texcoords.swap(m.texcoords);
+  face_ptrs.swap(m.face_ptrs);
+  faces.swap(m.faces);
+}
+
+bool Mesh::build(const std::vector<Vec4> &V, const std::vector<Vec4> &N, const std::vector<Vec4> &C,
                  const std::vector<Vec4> &T, const std::vector<std::vector<int>> &F)
 {
-  /* The lists may be this mesh's own arrays, which are refilled below:
-   * build from copies then. */
-  for(const std::vector<Vec4> *in : {&V, &N, &C, &T})
+  if(!mesh_count_fits(V.size()) || !mesh_count_fits(F.size()))
   {
-    if(in == &vertices || in == &normals || in == &colors || in == &texcoords)
-    {
-      const std::vector<Vec4> v(V), n(N), c(C), t(T);
-      build(v, n, c, t, F);
-      return;
-    }
+    too_many(V.size(), F.size(), "Mesh::build");
+    return false;
   }
-  set_num_vertices(static_cast<int>(V.size()));
+  /* Made in a mesh of its own and taken over once whole: a failure leaves
+   * this mesh as it was, and the lists may be this mesh's own arrays. */
+  const bool colours = has_colors || !C.empty();
+  /* A normal or texture-coordinate list belongs to the vertices only when
+   * it has one entry per vertex. */
+  const bool take_normals = N.size() == V.size();
+  const bool take_texcoords = T.size() == V.size();
+  Mesh m;
+  try
+  {
+    m.resize_vertices(static_cast<int>(V.size()));
+    for(int i = 0; i < m.nv; ++i)
+    {
+      const std::size_t u = static_cast<std::size_t>(i);
+      m.vertices[u].x = V[u].x;
+      m.vertices[u].y = V[u].y;
+      m.vertices[u].z = V[u].z;
+      if(colours && u < C.size())
+      {
+        m.colors[u].x = C[u].x;
+        m.colors[u].y = C[u].y;
+        m.colors[u].z = C[u].z;
+      }
+      else
+      {
+        m.colors[u].x = m.colors[u].y = m.colors[u].z = 1.0f;
+      }
+      if(take_normals)
+      {
+        m.normals[u].x = N[u].x;
+        m.normals[u].y = N[u].y;
+        m.normals[u].z = N[u].z;
+      }
+      if(take_texcoords)
+      {
+        m.texcoords[u].x = T[u].x;
+        m.texcoords[u].y = T[u].y;
+        m.texcoords[u].z = T[u].z;
+      }
+    }
+    m.resize_faces(static_cast<int>(F.size()));
+    for(int i = 0; i < m.nf; ++i)
+    {
+      const std::vector<int> &f = F[static_cast<std::size_t>(i)];
+      Triangle &t = m.faces[static_cast<std::size_t>(i)];
+      for(int k = 0; k < 3; ++k)
+      {
+        t.idx[k] = static_cast<std::size_t>(k) < f.size() ? f[static_cast<std::size_t>(k)] : -1;
+      }
+    }
+    m.link();
+  }
+  catch(const std::bad_alloc &)
+  {
+    no_memory("Mesh::build");
+    return false;
+  }
   if(!N.empty())
   {
     has_normals = 1;
@@ -125,50 +282,8 @@ void Mesh::build(const std::vector<Vec4> &V, const std::vector<Vec4> &N, const s
   {
     has_texcoords = 1;
   }
-  /* A normal or texture-coordinate list belongs to the vertices only when
-   * it has one entry per vertex. */
-  const bool take_normals = N.size() == V.size();
-  const bool take_texcoords = T.size() == V.size();
-  for(int i = 0; i < nv; ++i)
-  {
-    const std::size_t u = static_cast<std::size_t>(i);
-    vertices[u].x = V[u].x;
-    vertices[u].y = V[u].y;
-    vertices[u].z = V[u].z;
-    if(has_colors && u < C.size())
-    {
-      colors[u].x = C[u].x;
-      colors[u].y = C[u].y;
-      colors[u].z = C[u].z;
-    }
-    else
-    {
-      colors[u].x = colors[u].y = colors[u].z = 1.0f;
-    }
-    if(take_normals)
-    {
-      normals[u].x = N[u].x;
-      normals[u].y = N[u].y;
-      normals[u].z = N[u].z;
-    }
-    if(take_texcoords)
-    {
-      texcoords[u].x = T[u].x;
-      texcoords[u].y = T[u].y;
-      texcoords[u].z = T[u].z;
-    }
-  }
-  set_num_faces(static_cast<int>(F.size()));
-  for(int i = 0; i < nf; ++i)
-  {
-    const std::vector<int> &f = F[static_cast<std::size_t>(i)];
-    Triangle &t = faces[static_cast<std::size_t>(i)];
-    for(int k = 0; k < 3; ++k)
-    {
-      t.idx[k] = static_cast<std::size_t>(k) < f.size() ? f[static_cast<std::size_t>(k)] : -1;
-    }
-  }
-  link_faces();
+  take(m);
+  return true;
 }
 
 void Mesh::process(int unused, ...)
@@ -307,7 +422,15 @@ void Mesh::compute_normals()
 void Mesh::compute_texcoords()
 {
   const int n = usable(nv, vertices);
-  reset_array(texcoords, n);
+  try
+  {
+    reset_array(texcoords, n);
+  }
+  catch(const std::bad_alloc &)
+  {
+    no_memory("Mesh::compute_texcoords");
+    return;
+  }
   if(n == 0)
   {
     return;
@@ -410,38 +533,56 @@ Mesh &Mesh::assign(const Mesh &other)
   {
     return *this;
   }
-  set_num_vertices(other.nv);
-  for(int i = 0; i < nv; ++i)
+  if(!mesh_count_fits(static_cast<std::uint64_t>(other.nv > 0 ? other.nv : 0)) ||
+     !mesh_count_fits(static_cast<std::uint64_t>(other.nf > 0 ? other.nf : 0)))
   {
-    const std::size_t u = static_cast<std::size_t>(i);
-    if(u < other.vertices.size())
-    {
-      vertices[u] = other.vertices[u];
-    }
-    if(u < other.normals.size())
-    {
-      normals[u] = other.normals[u];
-    }
-    if(u < other.colors.size())
-    {
-      colors[u] = other.colors[u];
-    }
-    if(u < other.texcoords.size())
-    {
-      texcoords[u] = other.texcoords[u];
-    }
+    too_many(static_cast<std::size_t>(other.nv), static_cast<std::size_t>(other.nf), "Mesh::assign");
+    return *this;
   }
-  set_num_faces(other.nf);
-  const int n = usable(nf, other.faces);
-  for(int i = 0; i < nf; ++i)
+  /* Copied into a mesh of its own and taken over once whole, so that a
+   * failure leaves this mesh as it was. */
+  Mesh m;
+  try
   {
-    Triangle &dst = faces[static_cast<std::size_t>(i)];
-    for(int k = 0; k < 3; ++k)
+    m.resize_vertices(other.nv);
+    for(int i = 0; i < m.nv; ++i)
     {
-      /* A face the source counts but does not hold stays unlinked. */
-      dst.idx[k] = i < n ? other.faces[static_cast<std::size_t>(i)].idx[k] : -1;
+      const std::size_t u = static_cast<std::size_t>(i);
+      if(u < other.vertices.size())
+      {
+        m.vertices[u] = other.vertices[u];
+      }
+      if(u < other.normals.size())
+      {
+        m.normals[u] = other.normals[u];
+      }
+      if(u < other.colors.size())
+      {
+        m.colors[u] = other.colors[u];
+      }
+      if(u < other.texcoords.size())
+      {
+        m.texcoords[u] = other.texcoords[u];
+      }
     }
+    m.resize_faces(other.nf);
+    const int n = usable(m.nf, other.faces);
+    for(int i = 0; i < m.nf; ++i)
+    {
+      Triangle &dst = m.faces[static_cast<std::size_t>(i)];
+      for(int k = 0; k < 3; ++k)
+      {
+        /* A face the source counts but does not hold stays unlinked. */
+        dst.idx[k] = i < n ? other.faces[static_cast<std::size_t>(i)].idx[k] : -1;
+      }
+    }
+    m.link();
   }
-  link_faces();
+  catch(const std::bad_alloc &)
+  {
+    no_memory("Mesh::assign");
+    return *this;
+  }
+  take(m);
   return *this;
 }

@@ -1,6 +1,7 @@
 /* Mesh file readers and writers: OBJ (read and written), the line-tagged
  * text format (read and written) and the node/triangle list (written). */
 #include "Mesh.h"
+#include "AppLimits.h"
 #include "VOLIO.h"
 #include "PlatformConsole.h"
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 
 namespace
 {
@@ -21,7 +23,38 @@ struct MeshLists
   /* Indices as read, counted from 0, checked against the vertex count only
    * once the whole file is in: a face may come before its vertices. */
   std::vector<long long> corners;
+
+  /* The mesh counts in int: a file with more vertices or faces than it may
+   * hold is refused when the first one too many is met, not once it has
+   * all been read. */
+  bool room_for_vertex() const { return mesh_count_fits(static_cast<std::uint64_t>(vertices.size()) + 1); }
+  bool room_for_face() const { return mesh_count_fits(static_cast<std::uint64_t>(corners.size() / 3) + 1); }
 };
+
+/* How a reader ends when the file is not refused for its content. */
+enum Read
+{
+  READ_OK,
+  READ_MALFORMED,
+  READ_TOO_MANY,
+  READ_NO_MEMORY,
+  READ_BUILD_REFUSED /* build has said why */
+};
+
+/* The message of a refused file; the mesh keeps what it holds. */
+bool refused(Read r, const char *path, const char *who)
+{
+  if(r == READ_TOO_MANY)
+  {
+    std::printf("ERROR: %s holds more than %zu vertices or faces... [%s()]\n", path, mesh_count_limit, who);
+  }
+  else if(r == READ_NO_MEMORY)
+  {
+    std::printf("ERROR: not enough memory for the mesh of %s... [%s()]\n", path, who);
+  }
+  std::fflush(stdout);
+  return false;
+}
 
 [[noreturn]] void open_failed(const char *message, const char *path)
 {
@@ -56,13 +89,9 @@ bool next_line(FILE *f, char (&line)[kLineBuffer])
 
 /* Hands the lists to build() once every face index names a vertex of the
  * file; otherwise the mesh is left as it was. */
-bool build_checked(Mesh &mesh, MeshLists &l)
+Read build_checked(Mesh &mesh, MeshLists &l)
 {
   const long long nv = static_cast<long long>(l.vertices.size());
-  if(l.vertices.size() > static_cast<std::size_t>(INT_MAX) || l.corners.size() / 3 > static_cast<std::size_t>(INT_MAX))
-  {
-    return false;
-  }
   std::vector<std::vector<int>> faces;
   faces.reserve(l.corners.size() / 3);
   for(std::size_t i = 0; i + 2 < l.corners.size(); i += 3)
@@ -73,14 +102,14 @@ bool build_checked(Mesh &mesh, MeshLists &l)
       const long long j = l.corners[i + static_cast<std::size_t>(k)];
       if(j < 0 || j >= nv)
       {
-        return false;
+        return READ_MALFORMED;
       }
       f[static_cast<std::size_t>(k)] = static_cast<int>(j);
     }
     faces.push_back(f);
   }
-  mesh.build(l.vertices, l.normals, l.colors, l.texcoords, faces);
-  return true;
+  /* build refuses only what the reading has refused already, or memory. */
+  return mesh.build(l.vertices, l.normals, l.colors, l.texcoords, faces) ? READ_OK : READ_BUILD_REFUSED;
 }
 
 bool create_failed(const char *path)
@@ -119,10 +148,10 @@ const int *face_indices(const Mesh &m, int i)
 long long one_based(int i) { return static_cast<long long>(i) + 1; }
 }  // namespace
 
-bool Mesh::load_OBJ(const char *path)
+namespace
 {
-  FILE *f = open_for_reading("ERROR: Opening File: ", path);
-  MeshLists l;
+Read read_OBJ(FILE *f, MeshLists &l)
+{
   char line[kLineBuffer];
   while(next_line(f, line))
   {
@@ -145,6 +174,10 @@ bool Mesh::load_OBJ(const char *path)
     {
       if(std::sscanf(line, "v %f %f %f", &a, &b, &c) == 3)
       {
+        if(!l.room_for_vertex())
+        {
+          return READ_TOO_MANY;
+        }
         l.vertices.push_back(Vec4(a, b, c, 1.0f));
       }
     }
@@ -174,6 +207,10 @@ bool Mesh::load_OBJ(const char *path)
       }
       if(ok)
       {
+        if(!l.room_for_face())
+        {
+          return READ_TOO_MANY;
+        }
         for(int k = 0; k < 9; k += 3)
         {
           /* OBJ counts from 1; 0 and negative numbers fall below 0 here
@@ -183,72 +220,111 @@ bool Mesh::load_OBJ(const char *path)
       }
     }
   }
-  /* A read that failed short of the end leaves the file unread: the mesh
-   * keeps what it holds. */
-  const bool read_ok = !std::ferror(f);
-  std::fclose(f);
-  return read_ok && build_checked(*this, l);
+  return READ_OK;
 }
 
-bool Mesh::load_MSH(const char *path)
+Read read_MSH(FILE *f, MeshLists &l)
 {
-  FILE *f = open_for_reading("ERROR Opening File: ", path);
-  MeshLists l;
   char line[kLineBuffer];
-  bool ok = true;
-  while(ok && next_line(f, line))
+  while(next_line(f, line))
   {
     float a, b, c;
     switch(line[0])
     {
     case 'v':
-      ok = std::sscanf(line, "v %f %f %f", &a, &b, &c) == 3;
-      if(ok)
+      if(std::sscanf(line, "v %f %f %f", &a, &b, &c) != 3)
       {
-        l.vertices.push_back(Vec4(a, b, c, 1.0f));
+        return READ_MALFORMED;
       }
+      if(!l.room_for_vertex())
+      {
+        return READ_TOO_MANY;
+      }
+      l.vertices.push_back(Vec4(a, b, c, 1.0f));
       break;
     case 'n':
-      ok = std::sscanf(line, "n %f %f %f", &a, &b, &c) == 3;
-      if(ok)
+      if(std::sscanf(line, "n %f %f %f", &a, &b, &c) != 3)
       {
-        l.normals.push_back(Vec4(a, b, c, 1.0f));
+        return READ_MALFORMED;
       }
+      l.normals.push_back(Vec4(a, b, c, 1.0f));
       break;
     case 'c':
-      ok = std::sscanf(line, "c %f %f %f", &a, &b, &c) == 3;
-      if(ok)
+      if(std::sscanf(line, "c %f %f %f", &a, &b, &c) != 3)
       {
-        l.colors.push_back(Vec4(a, b, c, 1.0f));
+        return READ_MALFORMED;
       }
+      l.colors.push_back(Vec4(a, b, c, 1.0f));
       break;
     case 't':
-      ok = std::sscanf(line, "t %f %f", &a, &b) == 2;
-      if(ok)
+      if(std::sscanf(line, "t %f %f", &a, &b) != 2)
       {
-        l.texcoords.push_back(Vec4(a, b, 0.0f, 1.0f));
+        return READ_MALFORMED;
       }
+      l.texcoords.push_back(Vec4(a, b, 0.0f, 1.0f));
       break;
     case 'f':
     {
       long long n[10];
-      ok = std::sscanf(line, "f %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld", &n[0], &n[1], &n[2], &n[3],
-                       &n[4], &n[5], &n[6], &n[7], &n[8], &n[9]) >= 3;
-      if(ok)
+      if(std::sscanf(line, "f %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld", &n[0], &n[1], &n[2], &n[3], &n[4],
+                     &n[5], &n[6], &n[7], &n[8], &n[9]) < 3)
       {
-        l.corners.push_back(n[0]);
-        l.corners.push_back(n[1]);
-        l.corners.push_back(n[2]);
+        return READ_MALFORMED;
       }
+      if(!l.room_for_face())
+      {
+        return READ_TOO_MANY;
+      }
+      l.corners.push_back(n[0]);
+      l.corners.push_back(n[1]);
+      l.corners.push_back(n[2]);
       break;
     }
     default:
       break;
     }
   }
-  const bool read_ok = !std::ferror(f);
+  return READ_OK;
+}
+
+/* The common end of both readers: the file's lists, once read whole and
+ * with every face naming a vertex, become the mesh; a read that failed
+ * short of the end leaves the file unread and the mesh as it was. */
+template <class Reader>
+bool load(Mesh &mesh, const char *path, const char *open_message, const char *who, Reader reader)
+{
+  FILE *f = open_for_reading(open_message, path);
+  Read r;
+  try
+  {
+    MeshLists l;
+    r = reader(f, l);
+    if(r == READ_OK && std::ferror(f))
+    {
+      r = READ_MALFORMED;
+    }
+    if(r == READ_OK)
+    {
+      r = build_checked(mesh, l);
+    }
+  }
+  catch(const std::bad_alloc &)
+  {
+    r = READ_NO_MEMORY;
+  }
   std::fclose(f);
-  return ok && read_ok && build_checked(*this, l);
+  return r == READ_OK || refused(r, path, who);
+}
+}  // namespace
+
+bool Mesh::load_OBJ(const char *path)
+{
+  return load(*this, path, "ERROR: Opening File: ", "Mesh::load_OBJ", read_OBJ);
+}
+
+bool Mesh::load_MSH(const char *path)
+{
+  return load(*this, path, "ERROR Opening File: ", "Mesh::load_MSH", read_MSH);
 }
 
 bool Mesh::save_MSH(const char *path)

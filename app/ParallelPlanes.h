@@ -13,7 +13,15 @@
  * a one-thread run.  `worker` is in [0, planes_workers(workers)) and lets a
  * task keep scratch memory of its own.  A task must write only memory that
  * belongs to its plane; then the results cannot depend on the thread count.
+ *
+ * A task or done may return bool, false to stop: no task is started after
+ * it and no done is called for a later plane.  One that runs out of memory
+ * stops the same way, since an exception cannot cross the worker threads.
+ * The result is false when anything stopped the planes short of the end.
  */
+#include <new>
+#include <type_traits>
+
 #include "VOLIOPool.h"
 
 /* The number of threads that `workers` asks for: itself when above 0, else
@@ -24,21 +32,53 @@ inline int planes_workers(int workers)
 }
 
 template <class Task, class Done>
-void parallel_planes(int begin, int end, int workers, Task task, Done done)
+bool parallel_planes(int begin, int end, int workers, Task task, Done done)
 {
   if(end <= begin)
   {
-    return;
+    return true;
   }
-  volio_run_ordered(end - begin, planes_workers(workers),
-                    [&](int w, int t) {
-                      task(w, begin + t);
-                      return true;
-                    },
-                    [&](int t, bool) {
-                      done(begin + t);
-                      return true;
-                    });
+  return volio_run_ordered(end - begin, planes_workers(workers),
+                           [&](int w, int t) -> bool {
+                             try
+                             {
+                               if constexpr(std::is_same<decltype(task(w, begin + t)), bool>::value)
+                               {
+                                 return task(w, begin + t);
+                               }
+                               else
+                               {
+                                 task(w, begin + t);
+                                 return true;
+                               }
+                             }
+                             catch(const std::bad_alloc &)
+                             {
+                               return false;
+                             }
+                           },
+                           [&](int t, bool ok) -> bool {
+                             if(!ok)
+                             {
+                               return false;
+                             }
+                             try
+                             {
+                               if constexpr(std::is_same<decltype(done(begin + t)), bool>::value)
+                               {
+                                 return done(begin + t);
+                               }
+                               else
+                               {
+                                 done(begin + t);
+                                 return true;
+                               }
+                             }
+                             catch(const std::bad_alloc &)
+                             {
+                               return false;
+                             }
+                           });
 }
 
 #endif /* PARALLELPLANES_H */

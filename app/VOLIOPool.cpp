@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -16,10 +17,22 @@ bool volio_run_ordered(int n, int threads, const std::function<bool(int, int)> &
     return true;
   }
   threads = std::max(1, std::min(threads, n));
+  /* An exception cannot leave a worker thread: memory that a task cannot
+   * have fails that task, as any other failure of it would. */
+  auto run_task = [&](int w, int t) -> bool {
+    try
+    {
+      return task(w, t);
+    }
+    catch(const std::bad_alloc &)
+    {
+      return false;
+    }
+  };
   auto sequential = [&]() -> bool {
     for(int t = 0; t < n; ++t)
     {
-      if(!done(t, task(0, t)))
+      if(!done(t, run_task(0, t)))
       {
         return false;
       }
@@ -47,7 +60,7 @@ bool volio_run_ordered(int n, int threads, const std::function<bool(int, int)> &
       {
         return;
       }
-      const bool ok = task(w, t);
+      const bool ok = run_task(w, t);
       {
         std::lock_guard<std::mutex> g(lock);
         status[static_cast<std::size_t>(t)] = ok ? 1 : 2;

@@ -1,5 +1,7 @@
 #include "Volume.h"
 
+#include "AppLimits.h"
+
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -50,7 +52,7 @@ std::size_t Volume::voxel_count() const
 
 /* More than the machine's memory cannot be held: refuse it rather than let
  * an overcommitted allocation fail later, page by page, while it is filled. */
-static std::size_t physical_memory()
+std::size_t physical_memory()
 {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long size = sysconf(_SC_PAGE_SIZE);

@@ -70,6 +70,10 @@ std::vector<double> smoothing_weights(int size, double sigma, int r)
   {
     GaussKernel3D k;
     g.build3D(sigma, static_cast<double>(size), k);
+    if(k.size() < static_cast<std::size_t>(side))
+    {
+      return w; /* no kernel: build3D has said why */
+    }
     w.reserve(static_cast<std::size_t>(side) * side * side);
     for(int a = 0; a < side; ++a)
     {

@@ -5,9 +5,13 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "CapturedStdout.h"
 #include "EglContext.h"
@@ -174,6 +178,69 @@ TEST(GaussKernel, SigmaOfZeroOrBelowIsRefusedInsteadOfFillingNaN)
   EXPECT_NE(captured([&] { g.build1D(1.0, -2, k); }).find("ERROR"), std::string::npos);
   EXPECT_TRUE(k.empty());
   EXPECT_EQ(captured([&] { g.build1D(1.0, 3, k); }), "");
+}
+
+// A kernel that cannot be had is refused with a message, out left empty and
+// the kernel as it was, rather than ending the program.  3D at size 10^6
+// would take 8 * 10^18 bytes: refused before anything is made.  1D at size
+// 2^31 - 1 takes 16 GB, which a machine may have: in a child held to 1 GB
+// of address space its allocation fails and is caught.
+TEST(GaussKernel, AKernelThatCannotBeHadIsRefused)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+#if defined(__SANITIZE_ADDRESS__)
+  const bool sanitized = true;
+#elif defined(__has_feature)
+  const bool sanitized = __has_feature(address_sanitizer);
+#else
+  const bool sanitized = false;
+#endif
+  const struct
+  {
+    const char *what;
+    bool needs_cap; // only safe to run under the address-space cap
+    std::function<void(GaussKernel &)> build;
+  } cases[] = {
+    {"3D", false, [](GaussKernel &g) {
+       GaussKernel3D k(2, GaussKernel2D(2, GaussKernel1D(2, 1.0)));
+       const std::string out = captured([&] { g.build3D(1.0, 1e6, k); });
+       if(!k.empty() || out.find("ERROR: not enough memory for a Gaussian kernel of size 1000000... [build3D()]") ==
+                          std::string::npos)
+         std::exit(1);
+     }},
+    {"1D", true, [](GaussKernel &g) {
+       GaussKernel1D k(2, 1.0);
+       const std::string out = captured([&] { g.build1D(1.0, 2147483647.0, k); });
+       if(!k.empty() || out.find("[build1D()]") == std::string::npos)
+         std::exit(1);
+     }},
+  };
+  for(const auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if(sanitized && c.needs_cap)
+    {
+      std::printf("skipped the %s case: the sanitizer's shadow memory needs more address space\n", c.what);
+      continue;
+    }
+    EXPECT_EXIT(
+      {
+        // Without the sanitizer every case runs capped, so that a kernel
+        // wrongly let through fails quickly rather than filling the machine.
+        if(!sanitized)
+        {
+          const rlim_t cap = rlim_t(1) << 30;
+          struct rlimit r;
+          r.rlim_cur = r.rlim_max = cap;
+          setrlimit(RLIMIT_AS, &r);
+        }
+        GaussKernel g;
+        g.sigma = 0.5;
+        c.build(g);
+        std::exit(g.sigma == 0.5 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  }
 }
 
 // ---- plots -------------------------------------------------------------------

@@ -1,10 +1,13 @@
-// Marching cubes: the tables, the sampling, welding, the mesh it links, the
-// same result and transcript on any number of threads, drawing into a real
-// headless OpenGL context, and the OBJ of an extracted sphere read by meshio.
+// Marching cubes: the tables, the sampling, welding, cubes off the grid, the
+// mesh it links, the same result and transcript on any number of threads,
+// grids and meshes too large to be had, drawing into a real headless OpenGL
+// context, and the OBJ of an extracted sphere read by meshio.
 #include "CapturedStdout.h"
 #include "ChildProcess.h"
 #include "EglContext.h"
+#include "FailingNew.h"
 #include "MarchingCubes.h"
+#include "MeshCountLimit.h"
 #include "VOLIO.h"
 
 #include <GL/gl.h>
@@ -476,6 +479,60 @@ TEST(MarchingCubesCube, TheWeldKeepsIndicesBeyondWhatAFloatHolds)
   EXPECT_EQ(mc.mesh.vertices.size(), 2u);
 }
 
+TEST(MarchingCubesCube, ACubeOffTheGridIsCutWhereItLies)
+{
+  // Column 0 holds 0, column 1 holds 100: at n = 1000 grid x below about
+  // 1.001 reads column 0 and above it column 1.  The cube of side 0.5 with
+  // corner 0 at (0.6, 0.1, 0.2) has its x = 0.6 face at 0, its x = 1.1 face
+  // at 100; at threshold 25 each of its four x edges is cut a quarter of
+  // the way: at x = 0.6 + 0.25 * 0.5 = 0.725.  A cube moved to the nearest
+  // grid point (0.5, 0, 0.5) would read 0 at every corner and cut nothing.
+  auto v = volume(2, 2, 2, [](int i, int, int) { return i == 0 ? 0 : 100; });
+  MarchingCubes mc;
+  mc.vol = v.get();
+  mc.n = 1000;
+  mc.step = 0.001f;
+  mc.threshold = 25.0f;
+  mc.march_cube(0.6f, 0.1f, 0.2f, 0.5f);
+  ASSERT_EQ(mc.mesh.vertices.size(), 4u);
+  ASSERT_EQ(mc.mesh.faces.size(), 2u);
+  std::set<std::pair<float, float>> corners;
+  for(const Vec4 &p : mc.mesh.vertices)
+  {
+    EXPECT_FLOAT_EQ(p.x, 0.725f);
+    corners.insert({p.y, p.z});
+  }
+  const std::set<std::pair<float, float>> expect = {
+    {0.1f, 0.2f}, {0.1f, 0.5f + 0.2f}, {0.5f + 0.1f, 0.2f}, {0.5f + 0.1f, 0.5f + 0.2f}};
+  EXPECT_EQ(corners, expect);
+  for(const Triangle &t : mc.mesh.faces)
+    for(int k = 0; k < 3; ++k)
+      EXPECT_LT(t.idx[k], 4);
+
+  // The same cube again finds its own vertices: welded, nothing new.
+  mc.march_cube(0.6f, 0.1f, 0.2f, 0.5f);
+  EXPECT_EQ(mc.mesh.vertices.size(), 4u);
+  EXPECT_EQ(mc.mesh.faces.size(), 4u);
+}
+
+TEST(MarchingCubesCube, CubesOnTheGridStillWeldWithTheirNeighbours)
+{
+  // Corners with y = z = 0 hold 0, all others 100: the cubes at grid x 0
+  // and 1 each cut four edges, two of them on the face they share.
+  auto v = volume(5, 5, 5, [](int, int j, int k) { return j + k == 0 ? 0 : 100; });
+  MarchingCubes mc;
+  mc.vol = v.get();
+  mc.n = 2;
+  mc.step = 0.5f;
+  mc.threshold = 25.0f;
+  mc.march_cube(0.0f, 0.0f, 0.0f, 0.5f);
+  mc.march_cube(0.5f, 0.0f, 0.0f, 0.5f);
+  EXPECT_EQ(mc.mesh.vertices.size(), 6u);
+  EXPECT_EQ(mc.mesh.faces.size(), 4u);
+  mc.mesh.nv = static_cast<int>(mc.mesh.vertices.size());
+  EXPECT_EQ(twins(mc.mesh, 1e-6f), 0);
+}
+
 // ---------------------------------------------------------------- surfaces
 
 TEST(MarchingCubesSurface, NeighboursShareEveryVertexOfAClosedSphere)
@@ -585,6 +642,132 @@ TEST(MarchingCubesSurface, ThreadsGiveTheOneCubeAtATimeResultAndTranscript)
       EXPECT_TRUE(identical(mc.mesh, ref.mesh)) << "workers " << workers;
       EXPECT_EQ(out, expect) << "workers " << workers;
     }
+  }
+}
+
+// ---------------------------------------------------------------- limits
+
+TEST(MarchingCubesLimits, AGridWhoseTablesCannotBeHadIsRefusedBeforeAnyIsMade)
+{
+  // 10 columns at resolution 1e8: 10^9 cubes a side, whose tables alone are
+  // some 24 GB.  Run in a child, so that an abort is a failure, not the end
+  // of the tests.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      auto v = sphere(10);
+      MarchingCubes mc;
+      mc.vol = v.get();
+      extract(mc, 1.0f, 20.5f);
+      const Mesh before(mc.mesh);
+      const std::string out = captured([&]() { mc.run(1e8f, 20.5f); });
+      const bool ok = before.nf > 0 && mc.n == 1000000000 && identical(mc.mesh, before) && linked(mc.mesh) &&
+                      out.find("ERROR: a grid of 1000000000 cubes a side needs more memory than this machine has") !=
+                        std::string::npos &&
+                      out.find("[MarchingCubes::run()]") != std::string::npos;
+      std::fprintf(stderr, "%s", ok ? "refused\n" : out.c_str());
+      std::exit(ok ? 0 : 1);
+    },
+    testing::ExitedWithCode(0), "refused");
+}
+
+TEST(MarchingCubesLimits, EveryFailedAllocationOfARunLeavesTheEarlierSurface)
+{
+  // A second run over a first one's surface, with each of its allocations
+  // failing in turn: it adds its whole surface or, with a message, nothing.
+  auto v = sphere(8);
+  MarchingCubes whole;
+  whole.vol = v.get();
+  whole.workers = 1;
+  extract(whole, 1.0f, 20.5f);
+  const Mesh first(whole.mesh);
+  extract(whole, 1.0f, 20.5f);
+  ASSERT_GT(first.nf, 0);
+  long n = 1;
+  for(;; ++n)
+  {
+    MarchingCubes mc;
+    mc.vol = v.get();
+    mc.workers = 1;
+    extract(mc, 1.0f, 20.5f);
+    bool threw = false;
+    long made = 0;
+    const std::string out = captured([&]() {
+      failing_new::Guard g(n);
+      try
+      {
+        mc.run(1.0f, 20.5f);
+      }
+      catch(...)
+      {
+        threw = true;
+      }
+      made = g.count();
+    });
+    ASSERT_FALSE(threw) << "allocation " << n;
+    const bool failed = out.find("ERROR: not enough memory") != std::string::npos;
+    EXPECT_TRUE(identical(mc.mesh, failed ? first : whole.mesh)) << "allocation " << n;
+    EXPECT_TRUE(linked(mc.mesh)) << "allocation " << n;
+    EXPECT_EQ(mc.welded.size(), 0u);
+    if(made < n)
+    {
+      EXPECT_FALSE(failed);
+      break;
+    }
+    EXPECT_TRUE(failed) << "allocation " << n;
+  }
+  EXPECT_GT(n, 10);
+}
+
+TEST(MarchingCubesLimits, NoRunTakesTheMeshPastTheCountsItCanHold)
+{
+  auto v = sphere(16);
+  MarchingCubes free_run;
+  free_run.vol = v.get();
+  extract(free_run, 1.0f, 50.5f);
+  const std::size_t nv = static_cast<std::size_t>(free_run.mesh.nv), nf = static_cast<std::size_t>(free_run.mesh.nf);
+  ASSERT_GT(nf, nv); // a closed surface: 2 nv - 4 faces
+  const struct
+  {
+    std::size_t limit;
+    bool made;
+  } cases[] = {{nf, true}, {nf - 1, false}, {nv, false}, {nv - 1, false}};
+  for(const auto &c : cases)
+  {
+    for(int workers : {1, 3})
+    {
+      SCOPED_TRACE("limit " + std::to_string(c.limit) + ", workers " + std::to_string(workers));
+      MarchingCubes mc;
+      mc.vol = v.get();
+      mc.workers = workers;
+      std::string out;
+      {
+        MeshCountLimit limit(c.limit);
+        out = captured([&]() { mc.run(1.0f, 50.5f); });
+      }
+      EXPECT_EQ(out.find("ERROR: a mesh holds at most " + std::to_string(c.limit) + " vertices and " +
+                         std::to_string(c.limit) + " faces... [MarchingCubes::run()]") != std::string::npos,
+                !c.made);
+      EXPECT_EQ(mc.mesh.nv, c.made ? free_run.mesh.nv : 0);
+      EXPECT_EQ(mc.mesh.nf, c.made ? free_run.mesh.nf : 0);
+      EXPECT_TRUE(linked(mc.mesh));
+    }
+  }
+
+  // One cube: added whole while it fits, else not at all.
+  for(std::size_t limit : {2u, 3u})
+  {
+    auto one = one_corner();
+    MarchingCubes mc;
+    mc.vol = one.get();
+    mc.n = 2;
+    mc.step = 0.5f;
+    mc.threshold = 25.0f;
+    MeshCountLimit guard(limit);
+    const std::string out = captured([&]() { mc.march_cube(0, 0, 0, 0.5f); });
+    EXPECT_EQ(mc.mesh.vertices.size(), limit == 3 ? 3u : 0u);
+    EXPECT_EQ(mc.mesh.faces.size(), limit == 3 ? 1u : 0u);
+    EXPECT_EQ(out.empty(), limit == 3) << out;
   }
 }
 

@@ -1,8 +1,12 @@
+#include "CapturedStdout.h"
+#include "FailingNew.h"
 #include "Mesh.h"
+#include "MeshCountLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -334,4 +338,97 @@ TEST_F(MeshTest, SizingAndClearing)
   sized.set_num_faces(1);
   sized.set_num_vertices(3);
   EXPECT_FALSE(sized.faces[0].linked());
+}
+
+// Counts beyond what the mesh may hold are refused with a message, and the
+// mesh keeps what it held (the limit lowered to 3 so as to reach it).
+TEST_F(MeshTest, CountsPastTheLimitAreRefusedAndTheMeshKept)
+{
+  const std::vector<Vec4> three = {Vec4(0, 0, 0), Vec4(1, 0, 0), Vec4(0, 1, 0)};
+  const std::vector<Vec4> four = {Vec4(0, 0, 0), Vec4(1, 0, 0), Vec4(0, 1, 0), Vec4(1, 1, 0)};
+  const struct
+  {
+    const char *what;
+    std::function<bool(Mesh &)> call;
+    bool made;
+  } cases[] = {
+    {"build at the limit", [&](Mesh &m) { return m.build(three, {}, {}, {}, {{0, 1, 2}, {2, 1, 0}, {0, 2, 1}}); },
+     true},
+    {"build, a vertex too many", [&](Mesh &m) { return m.build(four, {}, {}, {}, {{0, 1, 2}}); }, false},
+    {"build, a face too many",
+     [&](Mesh &m) { return m.build(three, {}, {}, {}, {{0, 1, 2}, {2, 1, 0}, {0, 2, 1}, {1, 0, 2}}); }, false},
+    {"set_num_vertices", [](Mesh &m) { m.set_num_vertices(4); return m.nv == 4; }, false},
+    {"set_num_faces", [](Mesh &m) { m.set_num_faces(4); return m.nf == 4; }, false},
+    {"assignment", [&](Mesh &m) {
+       Mesh big;
+       {
+         MeshCountLimit more(4);
+         big.build(four, {}, {}, {}, {{0, 1, 2}});
+       }
+       m = big;
+       return m.nv == 4;
+     }, false},
+  };
+  for(const auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Mesh m = make({Vec4(7, 8, 9), Vec4(1, 1, 1)}, {{1, 0, 1}});
+    MeshCountLimit limit(3);
+    bool made = false;
+    const std::string out = captured([&]() { made = c.call(m); });
+    EXPECT_EQ(made, c.made);
+    EXPECT_EQ(out.find("ERROR: a mesh holds at most 3 vertices and 3 faces") != std::string::npos, !c.made) << out;
+    if(!c.made)
+    {
+      ASSERT_EQ(m.nv, 2);
+      ASSERT_EQ(m.nf, 1);
+      EXPECT_EQ(m.vertices[0].x, 7.0f);
+      EXPECT_EQ(m.faces[0].idx[0], 1);
+    }
+    expect_linked(m);
+  }
+}
+
+// Each allocation of a build or a copy failing in turn: the call builds the
+// whole mesh or, with a message, leaves it as it was; nothing is thrown.
+TEST_F(MeshTest, EveryFailedAllocationLeavesTheMeshAsItWas)
+{
+  const std::vector<Vec4> v = {Vec4(0, 0, 0), Vec4(1, 0, 0), Vec4(0, 1, 0), Vec4(1, 1, 0)};
+  const Faces f = {{0, 1, 2}, {2, 1, 3}};
+  const Mesh source = make(v, f);
+  for(int copy = 0; copy < 2; ++copy)
+  {
+    long n = 1;
+    for(;; ++n)
+    {
+      Mesh m = make({Vec4(7, 8, 9), Vec4(1, 1, 1)}, {{1, 0, 1}});
+      bool threw = false;
+      long made = 0;
+      const std::string out = captured([&]() {
+        failing_new::Guard g(n);
+        try
+        {
+          if(copy)
+            m = source;
+          else
+            m.build(v, {}, {}, {}, f);
+        }
+        catch(...)
+        {
+          threw = true;
+        }
+        made = g.count();
+      });
+      ASSERT_FALSE(threw) << "allocation " << n;
+      const bool failed = out.find("ERROR: not enough memory for the mesh") != std::string::npos;
+      ASSERT_EQ(m.nv, failed ? 2 : 4) << "allocation " << n;
+      ASSERT_EQ(m.nf, failed ? 1 : 2) << "allocation " << n;
+      EXPECT_EQ(m.vertices[0].x, failed ? 7.0f : 0.0f);
+      expect_linked(m);
+      if(made < n)
+        break;
+      EXPECT_TRUE(failed) << "allocation " << n;
+    }
+    EXPECT_GT(n, 5) << (copy ? "copy" : "build");
+  }
 }

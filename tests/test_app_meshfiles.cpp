@@ -1,4 +1,7 @@
+#include "CapturedStdout.h"
+#include "FailingNew.h"
 #include "Mesh.h"
+#include "MeshCountLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -455,6 +458,95 @@ TEST(MeshFiles, ScrambledFilesGiveALinkedMeshOrLeaveItAlone)
   }
   // The mix must reach the face paths, not only the refusals.
   EXPECT_GT(with_faces, 20);
+}
+
+// A file with more vertices or faces than a mesh may hold is refused, with
+// a message, at the first one too many (the limit lowered to 3 so as to
+// reach it); the mesh keeps what it held.
+TEST(MeshFiles, FilesWithMoreThanAMeshHoldsAreRefused)
+{
+  const std::string faces3 = "f 1 2 3\nf 3 2 1\nf 1 3 2\n", msh_faces3 = "f 0 1 2\nf 2 1 0\nf 0 2 1\n";
+  const struct
+  {
+    const char *what;
+    bool obj;
+    std::string text;
+    bool read;
+  } cases[] = {
+    {"OBJ at the limit", true, tri + faces3, true},
+    {"OBJ, a vertex too many", true, tri + "v 1 1 0\nf 1 2 3\n", false},
+    {"OBJ, a face too many", true, tri + faces3 + "f 2 1 3\n", false},
+    {"text at the limit", false, tri + msh_faces3, true},
+    {"text, a vertex too many", false, tri + "v 1 1 0\nf 0 1 2\n", false},
+    {"text, a face too many", false, tri + msh_faces3 + "f 1 0 2\n", false},
+  };
+  for(const auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::string path = write_file(c.obj ? "many.obj" : "many.msh", c.text);
+    Mesh m = sentinel();
+    bool read = false;
+    std::string out;
+    {
+      MeshCountLimit limit(3);
+      out = captured([&]() { read = c.obj ? m.load_OBJ(path.c_str()) : m.load_MSH(path.c_str()); });
+    }
+    EXPECT_EQ(read, c.read);
+    const std::string said = "ERROR: " + path + " holds more than 3 vertices or faces... [Mesh::load_" +
+                             (c.obj ? "OBJ" : "MSH") + "()]\n";
+    EXPECT_EQ(out, "Opening: " + path + "\n" + (c.read ? "" : said));
+    if(c.read)
+      EXPECT_EQ(m.nf, 3);
+    else
+      expect_sentinel(m);
+  }
+}
+
+// Each allocation of a read failing in turn: the reader gives the file's
+// mesh or, with a message, false and the mesh as it was; nothing is thrown.
+TEST(MeshFiles, EveryFailedAllocationOfAReadLeavesTheMeshAlone)
+{
+  for(bool obj : {true, false})
+  {
+    SCOPED_TRACE(obj ? "OBJ" : "text");
+    const std::string path = write_file(obj ? "a.obj" : "a.msh", tri + (obj ? "f 1 2 3\nf 3 2 1\n" : "f 0 1 2\nf 2 1 0\n"));
+    long n = 1;
+    for(;; ++n)
+    {
+      Mesh m = sentinel();
+      bool threw = false, read = false;
+      long made = 0;
+      const std::string out = captured([&]() {
+        failing_new::Guard g(n);
+        try
+        {
+          read = obj ? m.load_OBJ(path.c_str()) : m.load_MSH(path.c_str());
+        }
+        catch(...)
+        {
+          threw = true;
+        }
+        made = g.count();
+      });
+      ASSERT_FALSE(threw) << "allocation " << n;
+      if(read)
+      {
+        EXPECT_EQ(faces_of(m), (Faces{{0, 1, 2}, {2, 1, 0}}));
+      }
+      else
+      {
+        EXPECT_NE(out.find("ERROR: not enough memory"), std::string::npos) << "allocation " << n;
+        expect_sentinel(m);
+      }
+      if(made < n)
+      {
+        EXPECT_TRUE(read);
+        break;
+      }
+      EXPECT_FALSE(read) << "allocation " << n;
+    }
+    EXPECT_GT(n, 5);
+  }
 }
 
 TEST(MeshFilesDeathTest, ReadersEndTheProcessWhenTheFileCannotBeOpened)

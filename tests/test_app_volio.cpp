@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "CapturedStdout.h"
 #include "EglContext.h"
 #include "VOLIO.h"
+#include "VOLIOPool.h"
 #include "Volume.h"
 
 namespace {
@@ -568,4 +570,35 @@ TEST_F(PngStack, SingleImageRoundTrip)
   EXPECT_EQ(out.size(), QSize(3, 2));
   EXPECT_EQ(out.pixel(1, 0), qRgba(10, 10, 10, 255));
   EXPECT_EQ(out.pixel(2, 1), qRgba(87, 87, 87, 255));
+}
+
+// A task that runs out of memory on a worker thread fails that task, as a
+// false result would: reported in order, no later task started, and the
+// pool's result false, where an exception leaving the thread would end the
+// program.  In a child, so that such an end is a failure.
+TEST(VolioPool, ATaskOutOfMemoryFailsThatTaskOnAnyThread)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for(int threads : {1, 4})
+  {
+    SCOPED_TRACE(threads);
+    EXPECT_EXIT(
+      {
+        std::vector<int> reported;
+        const bool all = volio_run_ordered(
+          64, threads,
+          [](int, int t) -> bool {
+            if(t == 5)
+              throw std::bad_alloc();
+            return true;
+          },
+          [&](int t, bool ok) {
+            reported.push_back(ok ? t : -t);
+            return ok;
+          });
+        const bool ok = !all && reported.size() == 6 && reported.back() == -5;
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  }
 }
