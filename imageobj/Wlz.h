@@ -210,9 +210,11 @@ WlzErrorNum WlzGMShellUpdateG3D(WlzGMShell *shell, WlzDVertex3 pos);
 WlzErrorNum WlzGMShellUpdateG2D(WlzGMShell *shell, WlzDVertex2 pos);
 void WlzGMShellMergeG(WlzGMShell *keeper, WlzGMShell *other);
 
-/* Topology queries answer NULL for what they cannot find.  Except for the
- * two shell queries, they and the ring edits need live, fully linked
- * elements. */
+/* Topology queries answer NULL for what they cannot find, also for NULL
+ * arguments and for elements not linked yet (a vertex without a disk or
+ * whose uses start no edge use, an edge without a use or whose use has no
+ * loop), such as those fresh from the makers.  The ring edits need live,
+ * fully linked elements. */
 WlzGMEdge *WlzGMVertexCommonEdge(WlzGMVertex *a, WlzGMVertex *b);
 WlzGMShell *WlzGMVertexGetShell(WlzGMVertex *vertex);
 WlzGMShell *WlzGMEdgeGetShell(WlzGMEdge *edge);

@@ -219,6 +219,60 @@ TEST(GMConstruct2D, TopologyQueriesOnBuiltModels)
   EXPECT_EQ(d1, keep);
 }
 
+// Elements fresh from their makers, or linked only part of the way to a
+// shell, have no shell, edge or shared vertex to report.
+TEST(GMConstruct2D, TopologyQueriesOnUnlinkedElements)
+{
+  Model m = NewModel();
+  ASSERT_EQ(Edge(m.get(), V2(0, 0), V2(2, 0)), WLZ_ERR_NONE);
+  WlzGMVertex *va = WlzGMModelMatchVertexG2D(m.get(), V2(0, 0));
+  WlzGMEdge *ab = WlzGMVertexCommonEdge(va, WlzGMModelMatchVertexG2D(m.get(), V2(2, 0)));
+  ASSERT_NE(ab, nullptr);
+  WlzGMVertex *fresh = WlzGMModelNewVertex(m.get(), nullptr);
+  WlzGMVertex *noUse = WlzGMModelNewVertex(m.get(), nullptr);
+  noUse->diskT = WlzGMModelNewDiskT(m.get(), nullptr);
+  WlzGMVertex *noEdgeT = WlzGMModelNewVertex(m.get(), nullptr);
+  noEdgeT->diskT = WlzGMModelNewDiskT(m.get(), nullptr);
+  noEdgeT->diskT->vertexT = WlzGMModelNewVertexT(m.get(), nullptr);
+  WlzGMEdge *freshEdge = WlzGMModelNewEdge(m.get(), nullptr);
+  WlzGMEdge *noLoop = WlzGMModelNewEdge(m.get(), nullptr);
+  noLoop->edgeT = WlzGMModelNewEdgeT(m.get(), nullptr);
+  ASSERT_TRUE(fresh && noUse && noUse->diskT && noEdgeT && freshEdge && noLoop);
+  struct
+  {
+    const char *name;
+    WlzGMVertex *v;
+    WlzGMEdge *e;
+  } const cases[] = {
+      {"vertex fresh from its maker", fresh, nullptr},
+      {"vertex whose disk has no use", noUse, nullptr},
+      {"vertex whose use starts no edge use", noEdgeT, nullptr},
+      {"edge fresh from its maker", nullptr, freshEdge},
+      {"edge whose use has no loop", nullptr, noLoop},
+  };
+  for(const auto &c: cases)
+  {
+    SCOPED_TRACE(c.name);
+    WlzGMDiskT *keep = (WlzGMDiskT *)&m, *d0 = keep, *d1 = keep;
+    if(c.v)
+    {
+      EXPECT_EQ(WlzGMVertexGetShell(c.v), nullptr);
+      EXPECT_EQ(WlzGMVertexCommonEdge(c.v, va), nullptr);
+      EXPECT_EQ(WlzGMVertexCommonEdge(va, c.v), nullptr);
+    }
+    if(c.e)
+    {
+      EXPECT_EQ(WlzGMEdgeGetShell(c.e), nullptr);
+      EXPECT_EQ(WlzGMEdgeCommonVertexGetDiskTs(c.e, ab, &d0, &d1), nullptr);
+      EXPECT_EQ(WlzGMEdgeCommonVertexGetDiskTs(ab, c.e, &d0, &d1), nullptr);
+      EXPECT_EQ(d0, keep);
+      EXPECT_EQ(d1, keep);
+    }
+  }
+  EXPECT_EQ(WlzGMVertexCommonEdge(nullptr, va), nullptr);
+  EXPECT_EQ(WlzGMVertexGetShell(va), WlzGMEdgeGetShell(ab));
+}
+
 // The edges leaving a vertex, by the far end's polar angle round it.
 std::vector<WlzGMEdgeT *> Fan(WlzGMVertex *v)
 {
