@@ -262,9 +262,10 @@ WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
 
 /* Adds one triangle to a 3D model.  Corners within 1.0e-6 of a vertex in
  * its hash bucket are that vertex; a degenerate triangle (squared double
- * area at most 1.0e-12) or one whose corners would not be three vertices
- * is skipped with WLZ_ERR_NONE and the model unchanged; non-finite
- * positions give WLZ_ERR_PARAM_DATA.  An integer model rounds the corners
+ * area at most 1.0e-12, told alike at every finite magnitude and for every
+ * order of the same corners) or one whose corners would not be three
+ * vertices is skipped with WLZ_ERR_NONE and the model unchanged;
+ * non-finite positions give WLZ_ERR_PARAM_DATA.  An integer model rounds the corners
  * before it tests and matches them.  The new face's loop use runs through
  * the corners in the given cyclic order.  A failure leaves the model as it
  * was but for deleted slots.  normals may be NULL. */
