@@ -331,27 +331,39 @@ TEST(GMConstruct3D, KnownEdgesGetTheNewUsesInTheirRadialRings)
   EXPECT_EQ(b.m->edgeRes.liveCount, 5);
 }
 
-TEST(GMConstruct3D, RadialRingsRunInAngularOrderAboutTheEdge)
+// The faces round the edge from the origin along x, in radial order from
+// the edge's first use, for the four faces with third corners at 90, 270,
+// 0 and 180 degrees about it, all at the given scale.
+std::vector<int> RadialOrderAt(double s)
 {
-  // Four faces on the edge from the origin along x, their third corners at
-  // 90, 270, 0 and 180 degrees about it: each new use goes after the member
-  // that keeps the ring in one turning order, 90, 0, 270, 180.
-  Built b = Build({{V3(0, 0, 0), V3(1, 0, 0), V3(0, 0, 1)},
-                   {V3(0, 0, 0), V3(1, 0, 0), V3(0, 0, -1)},
-                   {V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0)},
-                   {V3(0, 0, 0), V3(1, 0, 0), V3(0, -1, 0)}});
-  ASSERT_EQ(b.Verify(), "");
+  Built b = Build({{V3(0, 0, 0), V3(s, 0, 0), V3(0, 0, s)},
+                   {V3(0, 0, 0), V3(s, 0, 0), V3(0, 0, -s)},
+                   {V3(0, 0, 0), V3(s, 0, 0), V3(0, s, 0)},
+                   {V3(0, 0, 0), V3(s, 0, 0), V3(0, -s, 0)}});
+  EXPECT_EQ(b.Verify(), "");
   WlzGMEdge *e = WlzGMVertexCommonEdge(Find(b.m.get(), V3(0, 0, 0)),
-                                       Find(b.m.get(), V3(1, 0, 0)));
-  ASSERT_NE(e, nullptr);
+                                       Find(b.m.get(), V3(s, 0, 0)));
   std::vector<int> ring;
-  WlzGMEdgeT *r = e->edgeT;
-  do
+  for(WlzGMEdgeT *r = e ? e->edgeT : nullptr; r && ring.size() < 8;)
   {
     ring.push_back(r->parent->face->idx);
-    r = r->radial;
-  } while(r != e->edgeT);
-  EXPECT_EQ(ring, (std::vector<int>{0, 2, 1, 3}));
+    if((r = r->radial) == e->edgeT) break;
+  }
+  return ring;
+}
+
+TEST(GMConstruct3D, RadialRingsRunInAngularOrderAboutTheEdge)
+{
+  // Each new use goes after the member that keeps the ring in one turning
+  // order, 90, 0, 270, 180; mirrored, the other way.  So at every
+  // magnitude, the largest third corner further from the edge's far end
+  // than the largest double.
+  EXPECT_EQ(RadialOrderAt(1.0), (std::vector<int>{0, 2, 1, 3}));
+  for(double scale: {1e100, 1e160, 1e300, -1e300, 0x1p1023})
+  {
+    SCOPED_TRACE(scale);
+    EXPECT_EQ(RadialOrderAt(scale), RadialOrderAt(std::copysign(1.0, scale)));
+  }
 }
 
 TEST(GMConstruct3D, TouchingAtOneVertexGivesTheVertexASecondDisk)
