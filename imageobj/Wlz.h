@@ -192,7 +192,11 @@ WlzGMVertex *WlzGMModelMatchVertexG2D(WlzGMModel *model, WlzDVertex2 pos);
 void WlzGMModelAddVertex(WlzGMModel *model, WlzGMVertex *vertex);
 
 /* Geometric tests.  WlzGeomCmpAngle2D is positive when a lies at a larger
- * polar angle than b, angles running above 0 up to 360 degrees. */
+ * polar angle than b, angles running above 0 up to 360 degrees.  All four
+ * work in plain doubles, so their products overflow for components beyond
+ * about 1e154 (1e77 in WlzGeomTriangleAreaSq3D); the constructions scale
+ * what they hand them, or test areas themselves, and so hold at every
+ * finite position. */
 double WlzGeomTriangleTwiceArea2D(WlzDVertex2 p0, WlzDVertex2 p1,
                                   WlzDVertex2 p2);
 double WlzGeomTriangleAreaSq3D(WlzDVertex3 p0, WlzDVertex3 p1,
@@ -265,10 +269,10 @@ WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
  * area at most 1.0e-12, told alike at every finite magnitude and for every
  * order of the same corners) or one whose corners would not be three
  * vertices is skipped with WLZ_ERR_NONE and the model unchanged;
- * non-finite positions give WLZ_ERR_PARAM_DATA.  An integer model rounds the corners
- * before it tests and matches them.  The new face's loop use runs through
- * the corners in the given cyclic order.  A failure leaves the model as it
- * was but for deleted slots.  normals may be NULL. */
+ * non-finite positions give WLZ_ERR_PARAM_DATA.  An integer model rounds
+ * the corners before it tests and matches them.  The new face's loop use
+ * runs through the corners in the given cyclic order.  A failure leaves
+ * the model as it was but for deleted slots.  normals may be NULL. */
 WlzErrorNum WlzGMModelConstructSimplex3D(WlzGMModel *model, WlzDVertex3 *pos);
 WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model, WlzDVertex3 *pos,
                                          WlzDVertex3 *normals);
