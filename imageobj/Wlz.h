@@ -181,8 +181,11 @@ WlzErrorNum WlzGMVertexGetG3D(WlzGMVertex *vertex, WlzDVertex3 *dst);
 WlzErrorNum WlzGMVertexGetG2D(WlzGMVertex *vertex, WlzDVertex2 *dst);
 
 /* Vertex hashing: buckets are hash % vertexHashSize, chains ascending in
- * (z, y, x) with the tolerance 1.0e-6.  Lookup and insertion need a valid
- * model whose vertices have geometry. */
+ * (z, y, x) with the tolerance 1.0e-6.  A coordinate whose whole part
+ * times its multiplier leaves the 64-bit range (beyond about 1e13) adds a
+ * term mixed from that whole part's bits, so far-out vertices spread over
+ * the buckets too; a non-finite one adds 0.  Lookup and insertion need a
+ * valid model whose vertices have geometry. */
 unsigned int WlzGeomHashVertex3D(WlzDVertex3 pos, double tol);
 unsigned int WlzGeomHashVertex2D(WlzDVertex2 pos, double tol);
 int WlzGeomCmpVertex3D(WlzDVertex3 a, WlzDVertex3 b, double tol);
