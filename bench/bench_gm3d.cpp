@@ -12,7 +12,10 @@
 // in the process, so that the runs compare the builders and not the cost
 // of the system's first touch of fresh pages (very high on some virtual
 // machines, and paid eight times over by the model's larger records).
-// No arguments.
+// The smaller sphere is built once more with a radius of -1e20 (so that
+// its rings come in ascending z, the order of the hash chains), where the
+// vertex hash takes its terms from the coordinates' bits, and its time is
+// printed against the sphere of radius 100.  No arguments.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -32,25 +35,26 @@ struct Sphere
   std::vector<int> t; // three vertex numbers per triangle
 };
 
-// rings latitude rings of 2 * rings points each, and the two poles.
-Sphere MakeSphere(int rings)
+// rings latitude rings of 2 * rings points each, and the two poles, on a
+// sphere of the given radius.
+Sphere MakeSphere(int rings, double radius = 100.0)
 {
   Sphere s;
   const int seg = 2 * rings;
   const double pi = 3.14159265358979323846;
-  s.v.push_back(WlzDVertex3{0.0, 0.0, 100.0});
+  s.v.push_back(WlzDVertex3{0.0, 0.0, radius});
   for(int r = 1; r <= rings; ++r)
   {
     double th = pi * r / (rings + 1);
     for(int j = 0; j < seg; ++j)
     {
       double ph = 2.0 * pi * j / seg;
-      s.v.push_back(WlzDVertex3{100.0 * std::sin(th) * std::cos(ph),
-                                100.0 * std::sin(th) * std::sin(ph),
-                                100.0 * std::cos(th)});
+      s.v.push_back(WlzDVertex3{radius * std::sin(th) * std::cos(ph),
+                                radius * std::sin(th) * std::sin(ph),
+                                radius * std::cos(th)});
     }
   }
-  s.v.push_back(WlzDVertex3{0.0, 0.0, -100.0});
+  s.v.push_back(WlzDVertex3{0.0, 0.0, -radius});
   const int south = (int)s.v.size() - 1;
   auto at = [&](int r, int j) { return 1 + (r - 1) * seg + j % seg; };
   for(int j = 0; j < seg; ++j)
@@ -158,9 +162,9 @@ struct Result
   bool ok;
 };
 
-Result Run(int rings, int reps)
+Result Run(int rings, int reps, double radius = 100.0)
 {
-  Sphere s = MakeSphere(rings);
+  Sphere s = MakeSphere(rings, radius);
   Result r{s.t.size() / 3, 1e30, 1e30, true};
   r.ok = BuildModel(s) == PlainWeld(s);
   for(int i = 0; i < reps; ++i)
@@ -186,6 +190,7 @@ int main()
   // 4 r^2 triangles: r = 158 gives about 10^5, r = 500 about 10^6.
   Result small = Run(158, 5);
   Result large = Run(500, 3);
+  Result far = Run(158, 3, -1e20);
   for(const Result *r: {&small, &large})
   {
     std::printf("%8zu triangles: model %.3g tri/s, plain weld %.3g tri/s, "
@@ -200,5 +205,9 @@ int main()
               perLarge / perSmall,
               (large.plain / large.triangles) /
                   (small.plain / small.triangles));
-  return (small.ok && large.ok) ? 0 : 1;
+  std::printf("%8zu triangles at radius -1e20: model %.3g tri/s, time over "
+              "radius 100 %.2f%s\n",
+              far.triangles, far.triangles / far.model,
+              far.model / small.model, far.ok ? "" : "  (MISMATCH)");
+  return (small.ok && large.ok && far.ok) ? 0 : 1;
 }

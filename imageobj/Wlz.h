@@ -181,8 +181,11 @@ WlzErrorNum WlzGMVertexGetG3D(WlzGMVertex *vertex, WlzDVertex3 *dst);
 WlzErrorNum WlzGMVertexGetG2D(WlzGMVertex *vertex, WlzDVertex2 *dst);
 
 /* Vertex hashing: buckets are hash % vertexHashSize, chains ascending in
- * (z, y, x) with the tolerance 1.0e-6.  Lookup and insertion need a valid
- * model whose vertices have geometry. */
+ * (z, y, x) with the tolerance 1.0e-6.  A coordinate whose whole part
+ * times its multiplier leaves the 64-bit range (beyond about 1e13) adds a
+ * term mixed from that whole part's bits, so far-out vertices spread over
+ * the buckets too; a non-finite one adds 0.  Lookup and insertion need a
+ * valid model whose vertices have geometry. */
 unsigned int WlzGeomHashVertex3D(WlzDVertex3 pos, double tol);
 unsigned int WlzGeomHashVertex2D(WlzDVertex2 pos, double tol);
 int WlzGeomCmpVertex3D(WlzDVertex3 a, WlzDVertex3 b, double tol);
@@ -192,7 +195,11 @@ WlzGMVertex *WlzGMModelMatchVertexG2D(WlzGMModel *model, WlzDVertex2 pos);
 void WlzGMModelAddVertex(WlzGMModel *model, WlzGMVertex *vertex);
 
 /* Geometric tests.  WlzGeomCmpAngle2D is positive when a lies at a larger
- * polar angle than b, angles running above 0 up to 360 degrees. */
+ * polar angle than b, angles running above 0 up to 360 degrees.  All four
+ * work in plain doubles, so their products overflow for components beyond
+ * about 1e154 (1e77 in WlzGeomTriangleAreaSq3D); the constructions scale
+ * what they hand them, or test areas themselves, and so hold at every
+ * finite position. */
 double WlzGeomTriangleTwiceArea2D(WlzDVertex2 p0, WlzDVertex2 p1,
                                   WlzDVertex2 p2);
 double WlzGeomTriangleAreaSq3D(WlzDVertex3 p0, WlzDVertex3 p1,
@@ -210,9 +217,11 @@ WlzErrorNum WlzGMShellUpdateG3D(WlzGMShell *shell, WlzDVertex3 pos);
 WlzErrorNum WlzGMShellUpdateG2D(WlzGMShell *shell, WlzDVertex2 pos);
 void WlzGMShellMergeG(WlzGMShell *keeper, WlzGMShell *other);
 
-/* Topology queries answer NULL for what they cannot find.  Except for the
- * two shell queries, they and the ring edits need live, fully linked
- * elements. */
+/* Topology queries answer NULL for what they cannot find, also for NULL
+ * arguments and for elements not linked yet (a vertex without a disk or
+ * whose uses start no edge use, an edge without a use or whose use has no
+ * loop), such as those fresh from the makers.  The ring edits need live,
+ * fully linked elements. */
 WlzGMEdge *WlzGMVertexCommonEdge(WlzGMVertex *a, WlzGMVertex *b);
 WlzGMShell *WlzGMVertexGetShell(WlzGMVertex *vertex);
 WlzGMShell *WlzGMEdgeGetShell(WlzGMEdge *edge);
@@ -260,12 +269,13 @@ WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
 
 /* Adds one triangle to a 3D model.  Corners within 1.0e-6 of a vertex in
  * its hash bucket are that vertex; a degenerate triangle (squared double
- * area at most 1.0e-12) or one whose corners would not be three vertices
- * is skipped with WLZ_ERR_NONE and the model unchanged; non-finite
- * positions give WLZ_ERR_PARAM_DATA.  An integer model rounds the corners
- * before it tests and matches them.  The new face's loop use runs through
- * the corners in the given cyclic order.  A failure leaves the model as it
- * was but for deleted slots.  normals may be NULL. */
+ * area at most 1.0e-12, told alike at every finite magnitude and for every
+ * order of the same corners) or one whose corners would not be three
+ * vertices is skipped with WLZ_ERR_NONE and the model unchanged;
+ * non-finite positions give WLZ_ERR_PARAM_DATA.  An integer model rounds
+ * the corners before it tests and matches them.  The new face's loop use
+ * runs through the corners in the given cyclic order.  A failure leaves
+ * the model as it was but for deleted slots.  normals may be NULL. */
 WlzErrorNum WlzGMModelConstructSimplex3D(WlzGMModel *model, WlzDVertex3 *pos);
 WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model, WlzDVertex3 *pos,
                                          WlzDVertex3 *normals);

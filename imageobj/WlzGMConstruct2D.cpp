@@ -272,6 +272,30 @@ static WlzErrorNum WlzGMModelSplitLoop2D(WlzGMModel *model, WlzGMEdgeT *u0,
   return WLZ_ERR_NONE;
 }
 
+/* The direction from a to b: exactly b - a while its components stay
+ * within 2^500, else b - a scaled by a power of two into that range (the
+ * halves subtracted where the difference itself would overflow), so that
+ * squares and products with a unit vector stay finite at any coordinate.
+ * Only its direction is used. */
+static WlzDVertex2 WlzGMDirection2D(WlzDVertex2 a, WlzDVertex2 b)
+{
+  WlzDVertex2 d = {b.vtY - a.vtY, b.vtX - a.vtX};
+  if(!isfinite(d.vtX) || !isfinite(d.vtY))
+  {
+    d.vtY = 0.5 * b.vtY - 0.5 * a.vtY;
+    d.vtX = 0.5 * b.vtX - 0.5 * a.vtX;
+  }
+  double m = fmax(fabs(d.vtX), fabs(d.vtY));
+  if(m > 0x1p500)
+  {
+    int k = 0;
+    (void)frexp(m, &k);
+    d.vtY = ldexp(d.vtY, 500 - k);
+    d.vtX = ldexp(d.vtX, 500 - k);
+  }
+  return d;
+}
+
 /* The edge use leaving the known vertex m (at here) before which an edge
  * towards there is linked: of the uses leaving m, the one whose far end
  * lies at the largest angle from the new edge's direction.  NULL when the
@@ -284,7 +308,8 @@ static WlzGMEdgeT *WlzGMVertexChooseEdgeT2D(WlzGMVertex *m, WlzDVertex2 here,
   {
     return f->parent;
   }
-  double dx = there.vtX - here.vtX, dy = there.vtY - here.vtY;
+  WlzDVertex2 d = WlzGMDirection2D(here, there);
+  double dx = d.vtX, dy = d.vtY;
   double len2 = dx * dx + dy * dy;
   if(len2 <= WlzGMShortSq)
   {
@@ -300,7 +325,8 @@ static WlzGMEdgeT *WlzGMVertexChooseEdgeT2D(WlzGMVertex *m, WlzDVertex2 here,
   {
     WlzDVertex2 q = {0.0, 0.0};
     (void)WlzGMVertexGetG2D(e->opposite->vertexT->diskT->vertex, &q);
-    double rx = q.vtX - here.vtX, ry = q.vtY - here.vtY;
+    WlzDVertex2 r = WlzGMDirection2D(here, q);
+    double rx = r.vtX, ry = r.vtY;
     WlzDVertex2 w;
     w.vtX = cx * rx + cy * ry; /* along the new edge */
     w.vtY = cx * ry - cy * rx; /* across it */

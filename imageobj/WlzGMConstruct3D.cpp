@@ -137,7 +137,11 @@ WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model,
       pos[i].vtZ = WlzGMRoundToInt(pos[i].vtZ);
     }
   }
-  if(WlzGeomTriangleAreaSq3D(pos[0], pos[1], pos[2]) <= WlzGMDegenerateAreaSq)
+  /* The test must not depend on where the triangle starts: the model
+   * writer lists a face from its builder's first corner, and the model
+   * read back must make the same triangles. */
+  if(WlzGeomTriangleAreaSqAtMost3D(pos[0], pos[1], pos[2],
+                                   WlzGMDegenerateAreaSq))
   {
     return WLZ_ERR_NONE;
   }

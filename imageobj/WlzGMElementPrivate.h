@@ -3,7 +3,8 @@
 /*
  * Internal to the geometric model sources: deletion of an element of any
  * kind, found from its type code, so that a construction that fails part-way
- * can give back every element it made for the simplex.
+ * can give back every element it made for the simplex; conversions into
+ * integer geometry; and the degenerate test of the 3D construction.
  */
 #include <limits.h>
 #include "Wlz.h"
@@ -95,5 +96,16 @@ static inline int WlzGMModelTypeValid(int type)
 {
   return type >= WLZ_GMMOD_2I && type <= WLZ_GMMOD_3N;
 }
+
+/* Whether the squared double area of a triangle is at most tolSq, as
+ * WlzGeomTriangleAreaSq3D would tell it were its exponent unbounded, for
+ * any finite corners: no product overflows, so no NaN or infinity decides
+ * it.  The sides are taken from a corner fixed by the triangle alone, so
+ * the same corners in any order give the same answer; for corners whose
+ * plain formula is exact from every corner (integer corners of moderate
+ * size, for one) the answer is the plain formula's.  A NaN counts as
+ * degenerate. */
+int WlzGeomTriangleAreaSqAtMost3D(WlzDVertex3 p0, WlzDVertex3 p1,
+                                  WlzDVertex3 p2, double tolSq);
 
 #endif /* WLZGMELEMENTPRIVATE_H */

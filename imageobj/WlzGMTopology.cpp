@@ -2,75 +2,110 @@
  * Geometric model topology: the queries the constructors ask of the rings
  * (the edge between two vertices, the shell of a vertex or an edge, the
  * vertex two edges share) and the ring edits they make.  None of these
- * allocates or changes a pool counter.
+ * allocates or changes a pool counter.  The queries are also asked of
+ * elements fresh from their makers or linked part of the way, whose links
+ * are still NULL, so they follow a link only once they have seen it set.
  */
 #include "Wlz.h"
 
+/* The next member of a ring, NULL at the end of the walk: back at the
+ * first member, or at a link not set yet. */
+template <typename T>
+static inline T *WlzGMRingStep(T *e, T *first)
+{
+  return (e->next == first) ? NULL : e->next;
+}
+
+/* Whether one of the vertex's uses starts a use of edge e.  Disks without
+ * uses and uses without an edge use, as a vertex being linked has, are
+ * passed over. */
+static int WlzGMVertexUsesEdge(WlzGMVertex *a, WlzGMEdge *e)
+{
+  for(WlzGMDiskT *aD = a->diskT; aD; aD = WlzGMRingStep(aD, a->diskT))
+  {
+    for(WlzGMVertexT *aT = aD->vertexT; aT;
+        aT = WlzGMRingStep(aT, aD->vertexT))
+    {
+      if(aT->parent && aT->parent->edge == e)
+      {
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
 WlzGMEdge *WlzGMVertexCommonEdge(WlzGMVertex *a, WlzGMVertex *b)
 {
-  WlzGMDiskT *bD0 = b->diskT;
-  WlzGMDiskT *bD = bD0;
-  do
+  if(a == NULL || b == NULL)
   {
-    WlzGMVertexT *bT0 = bD->vertexT;
-    WlzGMVertexT *bT = bT0;
-    do
+    return NULL;
+  }
+  for(WlzGMDiskT *bD = b->diskT; bD; bD = WlzGMRingStep(bD, b->diskT))
+  {
+    for(WlzGMVertexT *bT = bD->vertexT; bT;
+        bT = WlzGMRingStep(bT, bD->vertexT))
     {
-      WlzGMEdge *e = bT->parent->edge;
-      WlzGMDiskT *aD0 = a->diskT;
-      WlzGMDiskT *aD = aD0;
-      do
+      WlzGMEdge *e = bT->parent ? bT->parent->edge : NULL;
+      if(e && WlzGMVertexUsesEdge(a, e))
       {
-        WlzGMVertexT *aT0 = aD->vertexT;
-        WlzGMVertexT *aT = aT0;
-        do
-        {
-          if(aT->parent->edge == e)
-          {
-            return e;
-          }
-          aT = aT->next;
-        } while(aT != aT0);
-        aD = aD->next;
-      } while(aD != aD0);
-      bT = bT->next;
-    } while(bT != bT0);
-    bD = bD->next;
-  } while(bD != bD0);
+        return e;
+      }
+    }
+  }
   return NULL;
 }
 
 WlzGMShell *WlzGMVertexGetShell(WlzGMVertex *vertex)
 {
-  if(vertex == NULL || vertex->type != WLZ_GMELM_VERTEX)
+  if(vertex == NULL || vertex->type != WLZ_GMELM_VERTEX ||
+     vertex->diskT == NULL || vertex->diskT->vertexT == NULL)
   {
     return NULL;
   }
-  return vertex->diskT->vertexT->parent->parent->parent;
+  WlzGMEdgeT *e = vertex->diskT->vertexT->parent;
+  return (e && e->parent) ? e->parent->parent : NULL;
 }
 
 WlzGMShell *WlzGMEdgeGetShell(WlzGMEdge *edge)
 {
-  if(edge == NULL || edge->type != WLZ_GMELM_EDGE)
+  if(edge == NULL || edge->type != WLZ_GMELM_EDGE || edge->edgeT == NULL ||
+     edge->edgeT->parent == NULL)
   {
     return NULL;
   }
   return edge->edgeT->parent->parent;
 }
 
+/* The disks at the start and the end of an edge, or 0 when the edge is not
+ * linked to both yet. */
+static int WlzGMEdgeEndDisks(WlzGMEdge *e, WlzGMDiskT *d[2])
+{
+  WlzGMEdgeT *t = e ? e->edgeT : NULL;
+  if(t == NULL || t->opposite == NULL || t->vertexT == NULL ||
+     t->opposite->vertexT == NULL)
+  {
+    return 0;
+  }
+  d[0] = t->vertexT->diskT;
+  d[1] = t->opposite->vertexT->diskT;
+  return d[0] != NULL && d[1] != NULL;
+}
+
 WlzGMVertex *WlzGMEdgeCommonVertexGetDiskTs(WlzGMEdge *e0, WlzGMEdge *e1,
                                             WlzGMDiskT **dT0,
                                             WlzGMDiskT **dT1)
 {
-  WlzGMDiskT *d0[2] = {e0->edgeT->vertexT->diskT,
-                       e0->edgeT->opposite->vertexT->diskT};
-  WlzGMDiskT *d1[2] = {e1->edgeT->vertexT->diskT,
-                       e1->edgeT->opposite->vertexT->diskT};
+  WlzGMDiskT *d0[2], *d1[2];
+  if(!WlzGMEdgeEndDisks(e0, d0) || !WlzGMEdgeEndDisks(e1, d1))
+  {
+    return NULL;
+  }
   for(int i = 0; i < 2; ++i)
   {
     for(int j = 0; j < 2; ++j)
     {
-      if(d0[i]->vertex == d1[j]->vertex)
+      if(d0[i]->vertex && d0[i]->vertex == d1[j]->vertex)
       {
         *dT0 = d0[i];
         *dT1 = d1[j];

@@ -140,18 +140,54 @@ static inline double WlzGMDot3(WlzDVertex3 a, WlzDVertex3 b)
   return a.vtX * b.vtX + a.vtY * b.vtY + a.vtZ * b.vtZ;
 }
 
+static inline double WlzGMMaxAbs3(WlzDVertex3 v)
+{
+  return fmax(fabs(v.vtX), fmax(fabs(v.vtY), fabs(v.vtZ)));
+}
+
+static inline WlzDVertex3 WlzGMScale3(WlzDVertex3 v, int e)
+{
+  WlzDVertex3 s = {ldexp(v.vtX, e), ldexp(v.vtY, e), ldexp(v.vtZ, e)};
+  return s;
+}
+
+/* Vectors of a length in this range are made unit as they are; others are
+ * first scaled by a power of two, so that their squares neither overflow
+ * nor fade into the subnormals. */
+static const double WlzGMUnitMin = 0x1p-500, WlzGMUnitMax = 0x1p500;
+
 /* Scales v to unit length; 0 when it has no length to scale. */
 static int WlzGMUnit3(WlzDVertex3 *v)
 {
   double len = sqrt(WlzGMDot3(*v, *v));
-  if(!(len > 0.0) || !isfinite(len))
+  if(!(len >= WlzGMUnitMin && len <= WlzGMUnitMax))
   {
-    return 0;
+    double m = WlzGMMaxAbs3(*v);
+    if(!(m > 0.0) || !isfinite(m))
+    {
+      return 0;
+    }
+    int k = 0;
+    (void)frexp(m, &k);
+    *v = WlzGMScale3(*v, -k);
+    len = sqrt(WlzGMDot3(*v, *v));
   }
   v->vtX /= len;
   v->vtY /= len;
   v->vtZ /= len;
   return 1;
+}
+
+/* b - a times 2^e (e <= 0), without the overflow of b - a itself. */
+static WlzDVertex3 WlzGMSideScaled3(WlzDVertex3 a, WlzDVertex3 b, int e)
+{
+  WlzDVertex3 d = WlzGMSub3(b, a);
+  if(e == 0)
+  {
+    return d;
+  }
+  return isfinite(WlzGMMaxAbs3(d)) ? WlzGMScale3(d, e) :
+         WlzGMSub3(WlzGMScale3(b, e), WlzGMScale3(a, e));
 }
 
 void WlzGMEdgeTInsertRadial(WlzGMEdgeT *nET)
@@ -168,21 +204,44 @@ void WlzGMEdgeTInsertRadial(WlzGMEdgeT *nET)
     /* The plane across the edge at its start, spanned by n (normal to the
      * new face) and w; every use of the ring is placed there by the third
      * corner of its face.  Coincident corners leave no plane, and the new
-     * use then simply follows the ring's first member. */
+     * use then simply follows the ring's first member.  The points are
+     * compared with each other, so all the sides are formed at one scale:
+     * as they are while every corner lies within 2^499, else scaled by a
+     * power of two that brings the largest corner there, so that no
+     * product overflows. */
     WlzDVertex3 p0 = WlzGMVertexPos(v0);
-    WlzDVertex3 u = WlzGMSub3(p0, WlzGMVertexPos(WlzGMEdgeTVertex(nET->next)));
-    WlzDVertex3 d = WlzGMSub3(WlzGMVertexPos(WlzGMEdgeTVertex(nET->prev)), p0);
+    WlzDVertex3 p1 = WlzGMVertexPos(WlzGMEdgeTVertex(nET->next));
+    WlzDVertex3 p2 = WlzGMVertexPos(WlzGMEdgeTVertex(nET->prev));
+    double big = fmax(WlzGMMaxAbs3(p0), fmax(WlzGMMaxAbs3(p1),
+                                             WlzGMMaxAbs3(p2)));
+    for(WlzGMEdgeT *c = first; ; c = c->radial)
+    {
+      big = fmax(big, WlzGMMaxAbs3(WlzGMVertexPos(WlzGMEdgeTVertex(c->prev))));
+      if(c->radial == first)
+      {
+        break;
+      }
+    }
+    int e = 0;
+    if(big > 0x1p499)
+    {
+      (void)frexp(big, &e);
+      e = 499 - e;
+    }
+    WlzDVertex3 u = WlzGMSideScaled3(p1, p0, e);
+    WlzDVertex3 d = WlzGMSideScaled3(p0, p2, e);
     WlzDVertex3 n;
     if(WlzGMUnit3(&u) && (n = WlzGMCross3(u, d), WlzGMUnit3(&n)))
     {
       WlzDVertex3 w = WlzGMCross3(u, n);
       WlzDVertex2 q = {WlzGMDot3(w, d), WlzGMDot3(n, d)};
-      WlzDVertex3 r = WlzGMSub3(
-          WlzGMVertexPos(WlzGMEdgeTVertex(first->prev)), p0);
+      WlzDVertex3 r = WlzGMSideScaled3(
+          p0, WlzGMVertexPos(WlzGMEdgeTVertex(first->prev)), e);
       WlzDVertex2 b = {WlzGMDot3(w, r), WlzGMDot3(n, r)};
       for(WlzGMEdgeT *c = first->radial; c != first; c = c->radial)
       {
-        r = WlzGMSub3(WlzGMVertexPos(WlzGMEdgeTVertex(c->prev)), p0);
+        r = WlzGMSideScaled3(p0, WlzGMVertexPos(WlzGMEdgeTVertex(c->prev)),
+                             e);
         WlzDVertex2 cp = {WlzGMDot3(w, r), WlzGMDot3(n, r)};
         if(WlzGeomTriangleTwiceArea2D(q, b, cp) > 0.0)
         {

@@ -6,9 +6,16 @@
  */
 #include <math.h>
 #include <stdint.h>
+#include <string.h>
 #include "Wlz.h"
 
 static const double WlzGMVertexTol = 1.0e-6;
+
+/* Whether v truncates to a 64-bit integer (NaN does not). */
+static inline int WlzGeomIn64(double v)
+{
+  return v >= -9223372036854775808.0 && v < 9223372036854775808.0;
+}
 
 /* The low 32 bits of v truncated to a 64-bit integer.  A value outside the
  * 64-bit range (or NaN) stands for the most negative integer, whose low 32
@@ -16,11 +23,31 @@ static const double WlzGMVertexTol = 1.0e-6;
  * defined. */
 static uint32_t WlzGeomHashLow32(double v)
 {
-  if(!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
+  if(!WlzGeomIn64(v))
   {
     return 0u;
   }
   return (uint32_t)(uint64_t)(int64_t)v;
+}
+
+/* The term of a whole part i so large that i times P leaves the 64-bit
+ * range (beyond about 1e13).  Whole doubles that large lie further apart
+ * than any tolerance, so they are told apart by their bits, mixed and
+ * times P; were they all given the term 0, every vertex out there would
+ * share one hash chain and each lookup would walk them all.  Non-finite
+ * parts, which the constructions refuse, give 0. */
+static uint32_t WlzGeomHashFar(double i, double p)
+{
+  if(!isfinite(i))
+  {
+    return 0u;
+  }
+  uint64_t b = 0;
+  memcpy(&b, &i, sizeof(b));
+  b ^= b >> 31;
+  b *= 0x9E3779B97F4A7C15ull;
+  b ^= b >> 32;
+  return (uint32_t)b * (uint32_t)p;
 }
 
 /* One coordinate's term: the whole part times P less the fraction,
@@ -30,7 +57,10 @@ static uint32_t WlzGeomHashTerm(double c, double tol, double p, double n)
   double i = trunc(c);
   double f = c - i;
   double q = floor(f / tol) * tol;
-  return WlzGeomHashLow32(i * p) - WlzGeomHashLow32(q * n);
+  double ip = i * p;
+  uint32_t whole = WlzGeomIn64(ip) ? WlzGeomHashLow32(ip) :
+                                     WlzGeomHashFar(i, p);
+  return whole - WlzGeomHashLow32(q * n);
 }
 
 static const double WlzGeomHashPX = 399989.0, WlzGeomHashNX = -2988345873.0;

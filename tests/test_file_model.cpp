@@ -7,6 +7,7 @@
 #include <set>
 
 #include "WlzFileTestUtil.h"
+#include "WlzGMChecker.h"
 #include "WlzTestObjects.h"
 
 using wlzt::B;
@@ -115,6 +116,62 @@ TEST(FileModel, DeletedElementsAreSkipped)
   ASSERT_EQ(b.size(), expect.size() + 8);
   EXPECT_EQ(Bytes(b.begin(), b.begin() + expect.size()), expect);
   EXPECT_EQ(EdgeSet(Ints(b, expect.size(), 2)), (std::set<std::pair<int, int>>{{0, 1}}));
+}
+
+// Models at the far ends of the double range are read back whole.  The
+// writer lists a face from its builder's first corner, not the caller's,
+// so a triangle whose degenerate test depended on the corner it started
+// from was made once and dropped when read back; here the second and the
+// fourth triangle start at a known corner and are written from the next.
+// A wheel's edges must meet round its hub in angular order, or its wedges
+// merge into fewer loops.
+TEST(FileModel, ModelsAtExtremeCoordinatesReadBackWhole)
+{
+  const double s = 1e300;
+  using Simplices = std::vector<std::vector<std::vector<double>>>;
+  Simplices tris = {{{0, 0, 0}, {0, 0, s}, {0, -s, 0}},
+                    {{0, 0, 0}, {s, 1, 0}, {1, 0, 0}},
+                    {{0, 0, 0}, {0, 0, -s}, {0, s, 0}},
+                    {{0, 0, 0}, {-s, -1, 0}, {-1, 0, 0}}};
+  // An octahedron about (-2s, 0, 0).
+  const double c = -2 * s;
+  const std::vector<double> px = {c + s, 0, 0}, nx = {c - s, 0, 0}, py = {c, s, 0}, ny = {c, -s, 0},
+                            pz = {c, 0, s}, nz = {c, 0, -s};
+  for(const auto &z : {pz, nz})
+    for(const auto &r : {std::make_pair(px, py), std::make_pair(py, nx), std::make_pair(nx, ny),
+                         std::make_pair(ny, px)})
+      tris.push_back(z == pz ? Simplices::value_type{r.first, r.second, z}
+                             : Simplices::value_type{r.second, r.first, z});
+  Simplices wheel;
+  const std::vector<double> rim[4] = {{0, s}, {s, 0}, {0, -s}, {-s, 0}};
+  for(int k : {2, 0, 3, 1}) wheel.push_back({{0, 0}, rim[k]});
+  for(int k = 0; k < 4; ++k) wheel.push_back({rim[k], rim[(k + 1) % 4]});
+  struct
+  {
+    WlzGMModelType type;
+    const Simplices &simplices;
+    int loops;
+  } const cases[] = {{WLZ_GMMOD_3D, tris, 2 * 12}, {WLZ_GMMOD_2D, wheel, 5}};
+  for(const auto &k : cases)
+  {
+    SCOPED_TRACE(k.type);
+    wlzt::Obj obj(wlzt::ContourObj(k.type, k.simplices));
+    WlzGMModel *m = ModelOf(obj);
+    bool is3D = k.type == WLZ_GMMOD_3D;
+    EXPECT_EQ(is3D ? m->faceRes.liveCount : m->edgeRes.liveCount, (int)k.simplices.size());
+    wlzgm::Report built = wlzgm::Check(m);
+    EXPECT_EQ(built.error, "");
+    EXPECT_EQ(built.loopTs, k.loops);
+    WlzErrorNum err;
+    wlzt::Obj r = ReadOwned(wlzt::WriteBytes(obj.get()), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    wlzgm::Report read = wlzgm::Check(ModelOf(r));
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.loopTs, built.loopTs);
+    EXPECT_EQ(read.shells, built.shells);
+    EXPECT_EQ(wlzt::DiffObj(obj.get(), r.get()), "");
+    EXPECT_EQ(wlzt::ModelSimplices(m), wlzt::ModelSimplices(ModelOf(r)));
+  }
 }
 
 TEST(FileModel, HashSizeFollowsTheVertexCount)

@@ -331,27 +331,39 @@ TEST(GMConstruct3D, KnownEdgesGetTheNewUsesInTheirRadialRings)
   EXPECT_EQ(b.m->edgeRes.liveCount, 5);
 }
 
-TEST(GMConstruct3D, RadialRingsRunInAngularOrderAboutTheEdge)
+// The faces round the edge from the origin along x, in radial order from
+// the edge's first use, for the four faces with third corners at 90, 270,
+// 0 and 180 degrees about it, all at the given scale.
+std::vector<int> RadialOrderAt(double s)
 {
-  // Four faces on the edge from the origin along x, their third corners at
-  // 90, 270, 0 and 180 degrees about it: each new use goes after the member
-  // that keeps the ring in one turning order, 90, 0, 270, 180.
-  Built b = Build({{V3(0, 0, 0), V3(1, 0, 0), V3(0, 0, 1)},
-                   {V3(0, 0, 0), V3(1, 0, 0), V3(0, 0, -1)},
-                   {V3(0, 0, 0), V3(1, 0, 0), V3(0, 1, 0)},
-                   {V3(0, 0, 0), V3(1, 0, 0), V3(0, -1, 0)}});
-  ASSERT_EQ(b.Verify(), "");
+  Built b = Build({{V3(0, 0, 0), V3(s, 0, 0), V3(0, 0, s)},
+                   {V3(0, 0, 0), V3(s, 0, 0), V3(0, 0, -s)},
+                   {V3(0, 0, 0), V3(s, 0, 0), V3(0, s, 0)},
+                   {V3(0, 0, 0), V3(s, 0, 0), V3(0, -s, 0)}});
+  EXPECT_EQ(b.Verify(), "");
   WlzGMEdge *e = WlzGMVertexCommonEdge(Find(b.m.get(), V3(0, 0, 0)),
-                                       Find(b.m.get(), V3(1, 0, 0)));
-  ASSERT_NE(e, nullptr);
+                                       Find(b.m.get(), V3(s, 0, 0)));
   std::vector<int> ring;
-  WlzGMEdgeT *r = e->edgeT;
-  do
+  for(WlzGMEdgeT *r = e ? e->edgeT : nullptr; r && ring.size() < 8;)
   {
     ring.push_back(r->parent->face->idx);
-    r = r->radial;
-  } while(r != e->edgeT);
-  EXPECT_EQ(ring, (std::vector<int>{0, 2, 1, 3}));
+    if((r = r->radial) == e->edgeT) break;
+  }
+  return ring;
+}
+
+TEST(GMConstruct3D, RadialRingsRunInAngularOrderAboutTheEdge)
+{
+  // Each new use goes after the member that keeps the ring in one turning
+  // order, 90, 0, 270, 180; mirrored, the other way.  So at every
+  // magnitude, the largest third corner further from the edge's far end
+  // than the largest double.
+  EXPECT_EQ(RadialOrderAt(1.0), (std::vector<int>{0, 2, 1, 3}));
+  for(double scale: {1e100, 1e160, 1e300, -1e300, 0x1p1023})
+  {
+    SCOPED_TRACE(scale);
+    EXPECT_EQ(RadialOrderAt(scale), RadialOrderAt(std::copysign(1.0, scale)));
+  }
 }
 
 TEST(GMConstruct3D, TouchingAtOneVertexGivesTheVertexASecondDisk)
@@ -509,6 +521,66 @@ TEST(GMConstruct3D, TrianglesThatAreSkipped)
     EXPECT_EQ(b.Add(c.tri), WLZ_ERR_NONE);
     EXPECT_EQ(Slots(b.m.get()), slots);
     EXPECT_EQ(b.Verify(), "");
+  }
+}
+
+// The degenerate test at every magnitude a double can hold.  Corners that
+// are the scale times small powers of two lie exactly where the unit
+// corners say, so a collinear triangle is degenerate at every scale and a
+// unit right triangle wherever its area is above the tolerance.  The last
+// case has one side of length 1 beside two of the scale's length; its
+// double area is 1 at every scale.  Each case is given in every order of
+// its corners, and each order must decide alike: the model writer lists a
+// face from another corner than the caller's.
+TEST(GMConstruct3D, DegenerateTestHoldsAtEveryScale)
+{
+  struct
+  {
+    const char *name;
+    Tri (*at)(double s);
+    bool big, tiny; // whether it is made at scales of 1 and more, at 1e-300
+  } const cases[] = {
+      {"collinear through the origin",
+       [](double s) { return Tri{V3(0, 0, 0), V3(s, 2 * s, 4 * s), V3(2 * s, 4 * s, 8 * s)}; },
+       false, false},
+      {"collinear, its ends further apart than the largest double",
+       [](double s) { return Tri{V3(-8 * s, -4 * s, -2 * s), V3(0, 0, 0), V3(8 * s, 4 * s, 2 * s)}; },
+       false, false},
+      {"collinear along an axis",
+       [](double s) { return Tri{V3(0, 0, s), V3(0, 0, 2 * s), V3(0, 0, 4 * s)}; },
+       false, false},
+      {"right triangle",
+       [](double s) { return Tri{V3(0, 0, 0), V3(s, 0, 0), V3(0, s, 0)}; },
+       true, false},
+      {"triangle wider than the largest double",
+       [](double s) { return Tri{V3(-8 * s, 0, 0), V3(8 * s, 0, 0), V3(0, 8 * s, 0)}; },
+       true, false},
+      {"right triangle off the axes",
+       [](double s) { return Tri{V3(s, s, s), V3(2 * s, s, s), V3(s, 2 * s, 2 * s)}; },
+       true, false},
+      {"one short side beside two long ones",
+       [](double s) { return Tri{V3(0, 0, 0), V3(s, 1, 0), V3(1, 0, 0)}; },
+       true, true},
+  };
+  for(double scale: {1.0, 1e100, 1e160, 1e300, -1e300, 0x1p1020, 1e-300})
+  {
+    for(const auto &c: cases)
+    {
+      const Tri t = c.at(scale);
+      const bool made = std::fabs(scale) >= 1.0 ? c.big : c.tiny;
+      for(int order = 0; order < 6; ++order)
+      {
+        char at[64];
+        snprintf(at, sizeof(at), " at scale %g, order %d", scale, order);
+        SCOPED_TRACE(std::string(c.name) + at);
+        Tri o = {t[order % 3], t[(order + 1) % 3], t[(order + 2) % 3]};
+        if(order >= 3) o = Reversed(o);
+        Built b{NewModel(), {}};
+        EXPECT_EQ(b.Add(o), WLZ_ERR_NONE);
+        EXPECT_EQ(b.m->faceRes.liveCount, made ? 1 : 0);
+        EXPECT_EQ(b.Verify(), "");
+      }
+    }
   }
 }
 

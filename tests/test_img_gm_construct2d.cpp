@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -149,6 +150,40 @@ TEST(GMConstruct2D, TriangleEdgeByEdge)
   EXPECT_MODEL_OK(m.get());
 }
 
+// The length test at every magnitude: an edge is made when its ends lie
+// 1.0e-6 or more apart, even where the squared length or the difference
+// of the ends overflows, and not otherwise, either way round.
+TEST(GMConstruct2D, EdgeLengthTestHoldsAtEveryScale)
+{
+  struct
+  {
+    const char *name;
+    WlzDVertex2 (*end)(double s, int i);
+    bool big, tiny; // whether it is made at scales of 1 and more, at 1e-300
+  } const cases[] = {
+      {"diagonal", [](double s, int i) { return V2(i * s, i * s); }, true, false},
+      {"across the origin", [](double s, int i) { return V2((2 * i - 1) * s, 0); }, true, false},
+      {"5.0e-7 long, off at the scale",
+       [](double s, int i) { return V2(s, i * 5.0e-7); }, false, false},
+      {"2.0e-6 long, off at the scale",
+       [](double s, int i) { return V2(s, i * 2.0e-6); }, true, true},
+  };
+  for(double scale: {1.0, 1e100, 1e160, 1e300, -1e300, DBL_MAX, 1e-300})
+  {
+    for(const auto &c: cases)
+    {
+      for(int way = 0; way < 2; ++way)
+      {
+        SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+        Model m = NewModel();
+        ASSERT_EQ(Edge(m.get(), c.end(scale, way), c.end(scale, 1 - way)), WLZ_ERR_NONE);
+        EXPECT_EQ(m->edgeRes.liveCount, (std::fabs(scale) >= 1.0 ? c.big : c.tiny) ? 1 : 0);
+        EXPECT_MODEL_OK(m.get());
+      }
+    }
+  }
+}
+
 TEST(GMConstruct2D, JoinOfTwoPiecesKeepsTheFirstShellWithTheMergedBox)
 {
   Model m = NewModel();
@@ -219,6 +254,60 @@ TEST(GMConstruct2D, TopologyQueriesOnBuiltModels)
   EXPECT_EQ(d1, keep);
 }
 
+// Elements fresh from their makers, or linked only part of the way to a
+// shell, have no shell, edge or shared vertex to report.
+TEST(GMConstruct2D, TopologyQueriesOnUnlinkedElements)
+{
+  Model m = NewModel();
+  ASSERT_EQ(Edge(m.get(), V2(0, 0), V2(2, 0)), WLZ_ERR_NONE);
+  WlzGMVertex *va = WlzGMModelMatchVertexG2D(m.get(), V2(0, 0));
+  WlzGMEdge *ab = WlzGMVertexCommonEdge(va, WlzGMModelMatchVertexG2D(m.get(), V2(2, 0)));
+  ASSERT_NE(ab, nullptr);
+  WlzGMVertex *fresh = WlzGMModelNewVertex(m.get(), nullptr);
+  WlzGMVertex *noUse = WlzGMModelNewVertex(m.get(), nullptr);
+  noUse->diskT = WlzGMModelNewDiskT(m.get(), nullptr);
+  WlzGMVertex *noEdgeT = WlzGMModelNewVertex(m.get(), nullptr);
+  noEdgeT->diskT = WlzGMModelNewDiskT(m.get(), nullptr);
+  noEdgeT->diskT->vertexT = WlzGMModelNewVertexT(m.get(), nullptr);
+  WlzGMEdge *freshEdge = WlzGMModelNewEdge(m.get(), nullptr);
+  WlzGMEdge *noLoop = WlzGMModelNewEdge(m.get(), nullptr);
+  noLoop->edgeT = WlzGMModelNewEdgeT(m.get(), nullptr);
+  ASSERT_TRUE(fresh && noUse && noUse->diskT && noEdgeT && freshEdge && noLoop);
+  struct
+  {
+    const char *name;
+    WlzGMVertex *v;
+    WlzGMEdge *e;
+  } const cases[] = {
+      {"vertex fresh from its maker", fresh, nullptr},
+      {"vertex whose disk has no use", noUse, nullptr},
+      {"vertex whose use starts no edge use", noEdgeT, nullptr},
+      {"edge fresh from its maker", nullptr, freshEdge},
+      {"edge whose use has no loop", nullptr, noLoop},
+  };
+  for(const auto &c: cases)
+  {
+    SCOPED_TRACE(c.name);
+    WlzGMDiskT *keep = (WlzGMDiskT *)&m, *d0 = keep, *d1 = keep;
+    if(c.v)
+    {
+      EXPECT_EQ(WlzGMVertexGetShell(c.v), nullptr);
+      EXPECT_EQ(WlzGMVertexCommonEdge(c.v, va), nullptr);
+      EXPECT_EQ(WlzGMVertexCommonEdge(va, c.v), nullptr);
+    }
+    if(c.e)
+    {
+      EXPECT_EQ(WlzGMEdgeGetShell(c.e), nullptr);
+      EXPECT_EQ(WlzGMEdgeCommonVertexGetDiskTs(c.e, ab, &d0, &d1), nullptr);
+      EXPECT_EQ(WlzGMEdgeCommonVertexGetDiskTs(ab, c.e, &d0, &d1), nullptr);
+      EXPECT_EQ(d0, keep);
+      EXPECT_EQ(d1, keep);
+    }
+  }
+  EXPECT_EQ(WlzGMVertexCommonEdge(nullptr, va), nullptr);
+  EXPECT_EQ(WlzGMVertexGetShell(va), WlzGMEdgeGetShell(ab));
+}
+
 // The edges leaving a vertex, by the far end's polar angle round it.
 std::vector<WlzGMEdgeT *> Fan(WlzGMVertex *v)
 {
@@ -237,34 +326,40 @@ TEST(GMConstruct2D, EdgesAtABusyVertexFollowTheirAngles)
   // Spokes from the centre added in a scrambled order: walking round the
   // centre (opposite, then next) meets them in angular order, and every
   // wedge between two spokes is closed by a rim edge into its own loop.
-  Model m = NewModel();
-  const WlzDVertex2 o = V2(0, 0);
-  const int n = 9;
-  const int order[n] = {4, 0, 7, 2, 8, 1, 5, 3, 6};
-  auto rim = [](int k) {
-    double a = 2 * M_PI * k / n + 0.3;
-    return V2(5 * std::cos(a), 5 * std::sin(a));
-  };
-  for(int k: order) ASSERT_EQ(Edge(m.get(), rim(k), o), WLZ_ERR_NONE);
-  EXPECT_MODEL_OK(m.get());
-  std::vector<WlzGMEdgeT *> f = Fan(WlzGMModelMatchVertexG2D(m.get(), o));
-  ASSERT_EQ(f.size(), (size_t)n);
-  auto angle = [&](WlzGMEdgeT *e) {
-    WlzDVertex2 p = StartPos(e->opposite);
-    return std::atan2(p.vtY, p.vtX);
-  };
-  int descents = 0;
-  for(int i = 0; i < n; ++i)
-    descents += angle(f[(i + 1) % n]) < angle(f[i]);
-  // One turning direction or the other, but all the way round.
-  EXPECT_TRUE(descents == 1 || descents == n - 1)
-      << "the fan is not in rotational order: " << descents << " descents";
-  for(int k = 0; k < n; ++k)
+  // So at every magnitude, up to rims whose chords are longer than the
+  // largest double.
+  for(double scale: {1.0, 1e100, 1e160, 1e300, -1e300, 3e307})
   {
-    ASSERT_EQ(Edge(m.get(), rim(k), rim((k + 1) % n)), WLZ_ERR_NONE);
-    wlzgm::Report r = wlzgm::Check(m.get());
-    ASSERT_TRUE(r.ok()) << r.error;
-    EXPECT_EQ(r.loopTs, k + 2);
+    SCOPED_TRACE(scale);
+    Model m = NewModel();
+    const WlzDVertex2 o = V2(0, 0);
+    const int n = 9;
+    const int order[n] = {4, 0, 7, 2, 8, 1, 5, 3, 6};
+    auto rim = [scale](int k) {
+      double a = 2 * M_PI * k / n + 0.3;
+      return V2(5 * scale * std::cos(a), 5 * scale * std::sin(a));
+    };
+    for(int k: order) ASSERT_EQ(Edge(m.get(), rim(k), o), WLZ_ERR_NONE);
+    EXPECT_MODEL_OK(m.get());
+    std::vector<WlzGMEdgeT *> f = Fan(WlzGMModelMatchVertexG2D(m.get(), o));
+    ASSERT_EQ(f.size(), (size_t)n);
+    auto angle = [&](WlzGMEdgeT *e) {
+      WlzDVertex2 p = StartPos(e->opposite);
+      return std::atan2(p.vtY, p.vtX);
+    };
+    int descents = 0;
+    for(int i = 0; i < n; ++i)
+      descents += angle(f[(i + 1) % n]) < angle(f[i]);
+    // One turning direction or the other, but all the way round.
+    EXPECT_TRUE(descents == 1 || descents == n - 1)
+        << "the fan is not in rotational order: " << descents << " descents";
+    for(int k = 0; k < n; ++k)
+    {
+      ASSERT_EQ(Edge(m.get(), rim(k), rim((k + 1) % n)), WLZ_ERR_NONE);
+      wlzgm::Report r = wlzgm::Check(m.get());
+      ASSERT_TRUE(r.ok()) << r.error;
+      EXPECT_EQ(r.loopTs, k + 2);
+    }
   }
 }
 

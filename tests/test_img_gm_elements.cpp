@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -339,15 +340,26 @@ TEST(GMVertexHash, KnownValues)
 
 TEST(GMVertexHash, CoordinatesBeyond64BitsHashWithoutUndefinedConversions)
 {
-  // The whole part times P no 64-bit integer holds: its term is that of the
-  // most negative integer, whose low 32 bits are 0.  Under the sanitizers
-  // any undefined conversion would stop the test.
+  // The whole part times P no 64-bit integer holds: its term comes from the
+  // whole part's bits, so far-out vertices spread over the buckets as near
+  // ones do instead of all sharing one chain.  Non-finite coordinates add
+  // 0.  Under the sanitizers any undefined conversion would stop the test.
   const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(WlzGeomHashVertex3D(V3(1e30, 0, 0), 1.0e-6), 0u);
-  EXPECT_EQ(WlzGeomHashVertex3D(V3(-1e300, 0, 0), 1.0e-6), 0u);
   EXPECT_EQ(WlzGeomHashVertex3D(V3(inf, -inf, std::nan("")), 1.0e-6), 0u);
   EXPECT_EQ(WlzGeomHashVertex3D(V3(1e30, 1, 2), 1.0e-6),
-            WlzGeomHashVertex3D(V3(0, 1, 2), 1.0e-6));
+            WlzGeomHashVertex3D(V3(1e30, 1, 2), 1.0e-6));
+  EXPECT_NE(WlzGeomHashVertex3D(V3(1e30, 0, 0), 1.0e-6),
+            WlzGeomHashVertex3D(V3(-1e30, 0, 0), 1.0e-6));
+  EXPECT_EQ(WlzGeomHashVertex2D(V2(-1e300, 3e20), 1.0e-6),
+            WlzGeomHashVertex3D(V3(-1e300, 3e20, 0), 1.0e-6));
+  for(double scale: {1.0, 1e14, 1e20, 1e300, -1e300})
+  {
+    std::set<unsigned int> buckets;
+    for(int i = 0; i < 32; ++i)
+      for(int j = 0; j < 32; ++j)
+        buckets.insert(WlzGeomHashVertex3D(V3(i * scale, j * scale, scale), 1.0e-6) % 1024u);
+    EXPECT_GT(buckets.size(), 500u) << "a grid of 1024 points at the scale " << scale;
+  }
 }
 
 TEST(GMVertexHash, TolerantOrderingZThenYThenX)
