@@ -740,6 +740,20 @@ WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj)
   return errNum;
 }
 
+/* Plane p (from the domain's first) of a 3D object as a 2D object on the
+ * stack, for the writer's per-plane check and write; it holds no
+ * references. */
+static WlzObject WlzFileVoxelPlane(const WlzPlaneDomain *pdom,
+                                   const WlzVoxelValues *vox, int64_t p)
+{
+  WlzObject obj2;
+  memset(&obj2, 0, sizeof(obj2));
+  obj2.type = WLZ_2D_DOMAINOBJ;
+  obj2.domain = pdom->domains[p];
+  obj2.values = vox->planeValues[p + pdom->firstPlane - vox->firstPlane];
+  return obj2;
+}
+
 WlzErrorNum WlzFilePlanVoxelValues(WlzObject *obj, WlzFileGreyPlan **plans)
 {
   WlzVoxelValues *vox = obj->values.vox;
@@ -778,11 +792,7 @@ WlzErrorNum WlzFilePlanVoxelValues(WlzObject *obj, WlzFileGreyPlan **plans)
   WlzErrorNum errNum = WLZ_ERR_NONE;
   for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
   {
-    WlzObject obj2;
-    memset(&obj2, 0, sizeof(obj2));
-    obj2.type = WLZ_2D_DOMAINOBJ;
-    obj2.domain = pdom->domains[p];
-    obj2.values = vox->planeValues[p + pdom->firstPlane - vox->firstPlane];
+    WlzObject obj2 = WlzFileVoxelPlane(pdom, vox, p);
     errNum = WlzFilePlanGreyValues(&obj2, plan + p);
     /* A plane whose domain has no intervals reads back as no domain, so
      * its values would have none to lie over. */
@@ -832,11 +842,7 @@ WlzErrorNum WlzFileWriteVoxelValues(FILE *fp, WlzObject *obj,
     int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
     for(int64_t p = 0; p < nPlanes && errNum == WLZ_ERR_NONE; ++p)
     {
-      WlzObject obj2;
-      memset(&obj2, 0, sizeof(obj2));
-      obj2.type = WLZ_2D_DOMAINOBJ;
-      obj2.domain = pdom->domains[p];
-      obj2.values = vox->planeValues[p + pdom->firstPlane - vox->firstPlane];
+      WlzObject obj2 = WlzFileVoxelPlane(pdom, vox, p);
       errNum = WlzFileWriteGreyPlan(fp, &obj2, plans + p);
     }
   }
