@@ -351,11 +351,7 @@ WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
     else
     {
       /* Voxel sizes, then a word and at least one byte per plane. */
-      errNum = WlzFileCheckCount(ctx, nPlanes, 5);
-      if(errNum == WLZ_ERR_NONE)
-      {
-        errNum = WlzFileCheckCount(ctx, nPlanes * 5 + 12, 1);
-      }
+      errNum = WlzFileCheckCount(ctx, nPlanes * 5 + 12, 1);
       /* The plane arrays are made with the domain: from a stream of unknown
        * length the voxel sizes and plane words come first. */
       if(errNum == WLZ_ERR_NONE)
