@@ -350,14 +350,11 @@ WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
     }
     else
     {
-      /* Voxel sizes, then a word and at least one byte per plane. */
-      errNum = WlzFileCheckCount(ctx, nPlanes * 5 + 12, 1);
-      /* The plane arrays are made with the domain: from a stream of unknown
-       * length the voxel sizes and plane words come first. */
-      if(errNum == WLZ_ERR_NONE)
-      {
-        errNum = WlzFileStageCount(ctx, &stage, nPlanes * 4 + 12, 1);
-      }
+      /* The plane arrays are made with the domain, so the voxel sizes and
+       * the plane words, which back them, come first.  The planes are then
+       * read one by one: the first that fails gives its error, whether or
+       * not the stream could have held them all. */
+      errNum = WlzFileStageCount(ctx, &stage, nPlanes * 4 + 12, 1);
     }
     if(errNum == WLZ_ERR_NONE)
     {
