@@ -243,22 +243,18 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     }
     else if(nV > 0)
     {
-      /* Every count against the bytes left before anything is made, so
-       * that the hash table, sized by the vertices, is never larger than
-       * the file can justify. */
+      /* The vertices are made sure of (weighed against the bytes left, or
+       * staged as they arrive) before the hash is sized by their count, so
+       * that it is never larger than the file can justify; the simplices
+       * then cost only the model that each one builds as it arrives, and
+       * the first bad one gives its error whether or not the stream could
+       * have held them all. */
       if(!WlzCheckedBytes(nV, (int64_t)nVal * (isInt ? 4 : 8), &vBytes) ||
          !WlzCheckedBytes(nS, (int64_t)nCorner * 4, &sBytes) ||
          !WlzCheckedAdd(vBytes, sBytes, &total))
       {
         errNum = WLZ_ERR_READ_INCOMPLETE;
       }
-      else
-      {
-        errNum = WlzFileCheckCount(ctx, total, 1);
-      }
-      /* From a stream of unknown length the vertices are staged before the
-       * hash is sized by their count; the simplices then cost only the
-       * model that each one builds as it arrives. */
       if(errNum == WLZ_ERR_NONE)
       {
         errNum = WlzFileStageCount(ctx, &stage, vBytes, 1);
