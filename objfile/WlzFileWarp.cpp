@@ -433,9 +433,9 @@ Wlz3DWarpTrans *WlzFileRead3DWarpTrans(WlzFileReadCtx *ctx, int *inStep,
     }
   }
   /* The plane domain has brought a word for each of its planes, so the
-   * slots follow bytes that came, also from a pipe. */
+   * slots follow bytes that came; the match records are then read one by
+   * one up to the first that fails, from every kind of stream. */
   if(errNum == WLZ_ERR_NONE &&
-     (errNum = WlzFileCheckCount(ctx, nPlanes, 4)) == WLZ_ERR_NONE &&
      (warp->planeMatches = (WlzFMatchObj **)WlzCheckedCalloc(
           nPlanes, sizeof(WlzFMatchObj *), 0)) == NULL)
   {
