@@ -242,6 +242,12 @@ WlzErrorNum WlzFileCheckCount(const WlzFileReadCtx *ctx, int64_t count,
   return WLZ_ERR_NONE;
 }
 
+int WlzFileCountFits(const WlzFileReadCtx *ctx, int64_t count, int64_t size)
+{
+  int64_t left = WlzFileBytesLeft(ctx);
+  return count >= 0 && left >= 0 && WlzCheckedFits(count, size, left);
+}
+
 int WlzFileSetBinary(FILE *fp)
 {
 #ifdef _WIN32

@@ -67,6 +67,15 @@ int WlzFileTakeGap(WlzFileReadCtx *ctx, int64_t bytes);
 WlzErrorNum WlzFileCheckCount(const WlzFileReadCtx *ctx, int64_t count,
                               int64_t size);
 
+/* 1 when count items of size bytes are known to fit in what is left of
+ * the stream, so that storage for them all may be made at once; 0 when the
+ * stream's end is not known or they do not fit.  Readers that check each
+ * item as it comes make storage as the items arrive in the second case and
+ * read on, so that damage inside the items gives the same answer from
+ * every kind of stream, and a count the bytes have not backed costs only
+ * the items that came. */
+int WlzFileCountFits(const WlzFileReadCtx *ctx, int64_t count, int64_t size);
+
 /* Bytes of a record that a reader makes sure of before it makes the
  * storage a declared count asks for.  Where the stream's end is known the
  * count is weighed against it and nothing is read ahead (buf stays NULL);
