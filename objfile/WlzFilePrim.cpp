@@ -468,6 +468,17 @@ WlzErrorNum WlzFileStageCount(const WlzFileReadCtx *ctx, WlzFileStage *stage,
   WlzErrorNum errNum = WlzFileCheckCount(ctx, count, size);
   int64_t bytes = 0;
   size_t total = 0;
+  if(errNum != WLZ_ERR_NONE && count >= 0 && WlzFileBytesLeft(ctx) > 0 &&
+     WlzCheckedBytes(count, size, &bytes))
+  {
+    /* The record passes the end: the stream is left at its end, as reading
+     * ahead would leave a stream of unknown length, so that what follows
+     * the failure sees the same stream from every kind of stream. */
+    if(fseeko(ctx->fp, (off_t)ctx->end, SEEK_SET) == 0)
+    {
+      (void)fgetc(ctx->fp);
+    }
+  }
   if(errNum != WLZ_ERR_NONE || WlzFileBytesLeft(ctx) >= 0 ||
      !WlzCheckedBytes(count, size, &bytes) || bytes == 0)
   {
