@@ -144,7 +144,21 @@ inline WlzIntervalDomain *RectDomain(int l1, int l2, int k1, int k2)
   return WlzIntervalDomainNew(WLZ_INTERVALDOMAIN_RECT, l1, l2, k1, k2, nullptr);
 }
 
-// Absolute column runs of each line of a domain (one run for a rectangle).
+// Absolute column runs of one line of a domain (one run for a rectangle).
+inline void DomainLine(const WlzIntervalDomain *d, int l, Line *ln)
+{
+  ln->clear();
+  if(d->type == WLZ_INTERVALDOMAIN_RECT)
+  {
+    ln->push_back({d->firstCol, d->lastCol});
+    return;
+  }
+  const WlzIntervalLine &il = d->intervalLines[l - d->firstLine];
+  for(int i = 0; i < il.nIntervals; ++i)
+    ln->push_back({d->firstCol + il.intervals[i].left, d->firstCol + il.intervals[i].right});
+}
+
+// The same for each line of a domain.
 inline std::vector<Line> DomainLines(const WlzIntervalDomain *d)
 {
   std::vector<Line> out;
@@ -439,13 +453,18 @@ inline std::string Diff2D(WlzIntervalDomain *a, WlzValues va, WlzIntervalDomain 
   if(va.core && WlzGreyTableTypeToGreyType(va.core->type, nullptr) !=
                     WlzGreyTableTypeToGreyType(vb.core->type, nullptr))
     return "grey types differ";
-  const std::vector<Line> la = DomainLines(a), lb = DomainLines(b);
-  for(size_t l = 0; l < la.size(); ++l)
+  // Line by line, so that a rectangle of many lines and no values costs
+  // nothing to compare.
+  if(a->type == WLZ_INTERVALDOMAIN_RECT && !va.core) return "";
+  Line la, lb;
+  for(int64_t l = 0; l <= int64_t(a->lastLine) - a->firstLine; ++l)
   {
     const int line = a->firstLine + static_cast<int>(l);
-    if(la[l] != lb[l]) return "intervals differ on line " + std::to_string(line);
+    DomainLine(a, line, &la);
+    DomainLine(b, line, &lb);
+    if(la != lb) return "intervals differ on line " + std::to_string(line);
     if(!va.core) continue;
-    for(const auto &iv : la[l])
+    for(const auto &iv : la)
       for(int k = iv.first; k <= iv.second; ++k)
       {
         double x, y;
@@ -877,8 +896,11 @@ inline std::string DiffBoundLists(WlzBoundList *a, WlzBoundList *b)
 inline std::string DiffWarps(WlzWarpTrans *a, WlzWarpTrans *b)
 {
   if(!a || !b) return (a == b) ? "" : "one warp is NULL";
-  if(a->nNodes != b->nNodes || a->nElements != b->nElements || a->imdisp != b->imdisp ||
-     a->iterdisp != b->iterdisp)
+  // The displacements by their bits, so that a NaN read from a file
+  // equals itself.
+  if(a->nNodes != b->nNodes || a->nElements != b->nElements ||
+     !SameBits(&a->imdisp, &b->imdisp, sizeof(a->imdisp)) ||
+     !SameBits(&a->iterdisp, &b->iterdisp, sizeof(a->iterdisp)))
     return "warp header differs";
   if(!SameBits(a->nodes, b->nodes, a->nNodes * sizeof(WlzDVertex2)) ||
      !SameBits(a->displacements, b->displacements, a->nNodes * sizeof(WlzDVertex2)) ||
