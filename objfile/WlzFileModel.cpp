@@ -295,28 +295,42 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
                                       WLZ_FILE_ENC_F64, n);
         }
       }
+      /* The simplices a chunk at a time; each is taken as it would be
+       * alone, so that a bad one gives its error even when the stream ends
+       * later in its chunk. */
       int c[3 * WLZ_FILE_MODEL_CHUNK];
+      unsigned char cb[3 * 4 * WLZ_FILE_MODEL_CHUNK];
       for(int i = 0; i < nS && errNum == WLZ_ERR_NONE;)
       {
         int k = (nS - i < WLZ_FILE_MODEL_CHUNK) ? nS - i
                                                 : WLZ_FILE_MODEL_CHUNK;
-        errNum = WlzFileReadValues(fp, c, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                                   (size_t)(nCorner * k));
-        for(int j = 0; j < k && errNum == WLZ_ERR_NONE; ++j, ++i)
+        size_t want = (size_t)(4 * nCorner * k);
+        size_t got = WlzFileGetBytes(cb, want, fp);
+        int whole = (int)(got / (size_t)(4 * nCorner));
+        WlzFileDecodeValues(c, WLZ_GREY_INT, WLZ_FILE_ENC_I32, cb,
+                            (size_t)(nCorner * whole));
+        if(whole < k)
+        {
+          k = whole;
+          errNum = WLZ_ERR_READ_INCOMPLETE;
+        }
+        WlzErrorNum itemErr = WLZ_ERR_NONE;
+        for(int j = 0; j < k && itemErr == WLZ_ERR_NONE; ++j, ++i)
         {
           const int *cj = c + nCorner * j;
           for(int m = 0; m < nCorner; ++m)
           {
             if(cj[m] < 0 || cj[m] >= nV)
             {
-              errNum = WLZ_ERR_GMELM_DATA;
+              itemErr = WLZ_ERR_GMELM_DATA;
             }
           }
-          if(errNum == WLZ_ERR_NONE)
+          if(itemErr == WLZ_ERR_NONE)
           {
-            errNum = WlzFileModelAddSimplex(model, w, nVal, cj);
+            itemErr = WlzFileModelAddSimplex(model, w, nVal, cj);
           }
         }
+        errNum = (itemErr != WLZ_ERR_NONE) ? itemErr : errNum;
       }
       AlcMemFree(w);
       WlzFileStageFree(&stage);

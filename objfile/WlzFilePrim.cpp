@@ -405,6 +405,12 @@ static void WlzFileEncode(unsigned char *b, const void *src, size_t off,
   }
 }
 
+void WlzFileDecodeValues(void *dst, WlzGreyType gType, WlzFileEnc enc,
+                         const unsigned char *src, size_t n)
+{
+  WlzFileDecode(dst, 0, gType, enc, src, n);
+}
+
 WlzErrorNum WlzFileReadValues(FILE *fp, void *dst, WlzGreyType gType,
                               WlzFileEnc enc, size_t n)
 {

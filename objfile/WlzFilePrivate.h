@@ -135,6 +135,11 @@ int WlzFilePutBytes(const void *buf, size_t n, FILE *fp);
 WlzErrorNum WlzFileReadValues(FILE *fp, void *dst, WlzGreyType gType,
                               WlzFileEnc enc, size_t n);
 
+/* n values of encoding enc at src (n times the encoding's size bytes),
+ * decoded into dst as grey type gType. */
+void WlzFileDecodeValues(void *dst, WlzGreyType gType, WlzFileEnc enc,
+                         const unsigned char *src, size_t n);
+
 /* n values of grey type gType from src, encoded in enc (integers keep their
  * low bits); WLZ_ERR_WRITE_INCOMPLETE on a failed or short write. */
 WlzErrorNum WlzFileWriteValues(FILE *fp, const void *src, WlzGreyType gType,

@@ -120,6 +120,14 @@ std::vector<Case> Cases()
   contour.i32(0).i32(5);  // a vertex number past the vertices
   for(int i = 1; i < 1024; ++i) contour.i32(0).i32(1);
   cases.push_back({"contour of 1025 edges, the first bad", contour.b, WLZ_ERR_GMELM_DATA, nullptr});
+  // The same cut after ten edges: the bad edge is whole, and tells first.
+  cases.push_back({"contour of 1025 edges, the first bad, cut after ten",
+                   Cut(contour.b, 4 + 8 + 32 + 10 * 8), WLZ_ERR_GMELM_DATA, nullptr});
+  B shortContour;
+  shortContour.u8(WLZ_CONTOUR).u8(WLZ_CONTOUR).u8(WLZ_GMMOD_2D).u8(0).i32(2).i32(3);
+  shortContour.f64(0).f64(0).f64(1).f64(1).i32(0).i32(1).i32(1);
+  cases.push_back({"contour cut inside its second edge", shortContour.b, WLZ_ERR_READ_INCOMPLETE,
+                   nullptr});
   B planes;
   planes.u8(WLZ_3D_DOMAINOBJ).u8(WLZ_PLANEDOMAIN_DOMAIN).i32(0).i32(99).i32(0).i32(0).i32(0).i32(0);
   planes.f32v(1).f32v(1).f32v(1);
