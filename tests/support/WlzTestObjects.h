@@ -12,6 +12,7 @@
 #define WLZ_TEST_WLZTESTOBJECTS_H
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -805,14 +806,16 @@ inline std::vector<std::vector<std::vector<double>>> TetraFaces()
 }
 
 // Every simplex of a model as its corners' geometry (position, then normal),
-// in a form that ignores numbering: an edge with its smaller corner first,
-// a triangle rotated to start at its smallest corner; sorted.
-inline std::vector<std::vector<std::vector<double>>> ModelSimplices(WlzGMModel *m)
+// each coordinate through conv, in a form that ignores numbering: an edge
+// with its smaller corner first, a triangle rotated to start at its
+// smallest corner; sorted.
+template <typename T>
+inline std::vector<std::vector<std::vector<T>>> ModelSimplicesAs(WlzGMModel *m, T (*conv)(double))
 {
-  std::vector<std::vector<std::vector<double>>> out;
+  std::vector<std::vector<std::vector<T>>> out;
   if(!m) return out;
   bool is2D = m->type == WLZ_GMMOD_2I || m->type == WLZ_GMMOD_2D || m->type == WLZ_GMMOD_2N;
-  auto geom = [m](WlzGMVertex *v) {
+  auto geom = [m, conv](WlzGMVertex *v) {
     std::vector<double> g;
     WlzGMVertexGU u = v->geometry;
     switch(m->type)
@@ -827,14 +830,16 @@ inline std::vector<std::vector<std::vector<double>>> ModelSimplices(WlzGMModel *
              u.vg3N->normal.vtX, u.vg3N->normal.vtY, u.vg3N->normal.vtZ};
         break;
     }
-    return g;
+    std::vector<T> t;
+    for(double d : g) t.push_back(conv(d));
+    return t;
   };
   const WlzGMResource &res = is2D ? m->edgeRes : m->faceRes;
   for(int s = 0; s < res.nextIdx; ++s)
   {
     WlzGMCore *c = static_cast<WlzGMCore *>(AlcVectorItemAt(res.vector, s));
     if(c->idx < 0) continue;
-    std::vector<std::vector<double>> corners;
+    std::vector<std::vector<T>> corners;
     if(is2D)
     {
       WlzGMEdgeT *et = reinterpret_cast<WlzGMEdge *>(c)->edgeT;
@@ -854,12 +859,28 @@ inline std::vector<std::vector<std::vector<double>>> ModelSimplices(WlzGMModel *
   return out;
 }
 
+inline std::vector<std::vector<std::vector<double>>> ModelSimplices(WlzGMModel *m)
+{
+  return ModelSimplicesAs<double>(m, +[](double d) { return d; });
+}
+
+// The same by the coordinates' bits, which order any value (a NaN read
+// from a file equals itself).
+inline std::vector<std::vector<std::vector<uint64_t>>> ModelSimplexBits(WlzGMModel *m)
+{
+  return ModelSimplicesAs<uint64_t>(m, +[](double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof(u));
+    return u;
+  });
+}
+
 inline std::string DiffModels(WlzGMModel *a, WlzGMModel *b)
 {
   if(!a || !b) return (a == b) ? "" : "one model is NULL";
   if(a->type != b->type) return "model types differ";
   if(a->vertexRes.liveCount != b->vertexRes.liveCount) return "vertex counts differ";
-  return ModelSimplices(a) == ModelSimplices(b) ? "" : "simplices differ";
+  return ModelSimplexBits(a) == ModelSimplexBits(b) ? "" : "simplices differ";
 }
 
 inline bool SameBits(const void *a, const void *b, size_t n) { return std::memcmp(a, b, n) == 0; }
