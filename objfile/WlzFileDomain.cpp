@@ -34,7 +34,7 @@ WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
     int k1 = WlzReadInt(fp);
     int k2 = WlzReadInt(fp);
     int64_t nLines = WlzCheckedSpan(l1, l2);
-    WlzFileStage stage = {fp, NULL, 0, 0};
+    WlzFileStage stage = {fp, NULL, 0, 0, 0};
     /* A bad type or reversed bounds are the constructor's to refuse; only
      * a domain it would make is weighed against the stream. */
     int made = (type == WLZ_INTERVALDOMAIN_INTVL ||
@@ -334,7 +334,7 @@ WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
       b[i] = WlzReadInt(fp);
     }
     int64_t nPlanes = WlzCheckedSpan(b[0], b[1]);
-    WlzFileStage stage = {fp, NULL, 0, 0};
+    WlzFileStage stage = {fp, NULL, 0, 0, 0};
     if(feof(fp))
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;

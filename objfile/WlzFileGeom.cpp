@@ -55,7 +55,7 @@ WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     int n = WlzReadInt(fp);
     WlzFileEnc enc = WLZ_FILE_ENC_I32;
     WlzGreyType gType = WLZ_GREY_INT;
-    WlzFileStage stage = {fp, NULL, 0, 0};
+    WlzFileStage stage = {fp, NULL, 0, 0, 0};
     if(feof(fp))
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -527,7 +527,7 @@ WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
       }
     }
     int n = WlzReadInt(fp);
-    WlzFileStage stage = {fp, NULL, 0, 0};
+    WlzFileStage stage = {fp, NULL, 0, 0, 0};
     if(!old)
     {
       origin = WlzReadDouble(fp);

@@ -236,7 +236,7 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     int nVal = WlzFileModelVertexValues(type, &isInt);
     int nCorner = WlzFileModelIs2D(type) ? 2 : 3;
     int64_t vBytes = 0, sBytes = 0, total = 0;
-    WlzFileStage stage = {fp, NULL, 0, 0};
+    WlzFileStage stage = {fp, NULL, 0, 0, 0};
     if(feof(fp) || nV < 0)
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;

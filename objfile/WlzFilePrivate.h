@@ -89,6 +89,8 @@ typedef struct _WlzFileStage
   unsigned char *buf; /* bytes read ahead, or NULL */
   size_t len;         /* bytes in buf */
   size_t pos;         /* bytes of buf taken */
+  int64_t rest;       /* bytes of the record not yet taken from a stream
+                       * whose end is known */
 } WlzFileStage;
 
 /* Makes sure that count items of size bytes follow: WLZ_ERR_READ_INCOMPLETE
@@ -110,7 +112,10 @@ int WlzFileStageByte(WlzFileStage *stage);
  * otherwise, the stage unchanged. */
 void *WlzFileStageTake(WlzFileStage *stage, size_t bytes);
 
-/* Releases what was read ahead. */
+/* Releases what was read ahead.  Where the stream's end is known, the
+ * bytes of the record not taken (a reader that stopped at a bad item) are
+ * passed over, so that the stream stands after the record as it does
+ * where the record was read ahead. */
 void WlzFileStageFree(WlzFileStage *stage);
 
 /* The type byte that opens a record: above 0 when a record follows;

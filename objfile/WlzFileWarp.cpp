@@ -127,7 +127,7 @@ WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzWarpTrans *warp = NULL;
-  WlzFileStage stage = {fp, NULL, 0, 0};
+  WlzFileStage stage = {fp, NULL, 0, 0, 0};
   int type = WlzFileReadRecordType(fp, &errNum);
   if(type > 0 && type != WLZ_WARP_TRANS)
   {
@@ -281,7 +281,7 @@ WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzFMatchObj *match = NULL;
-  WlzFileStage stage = {fp, NULL, 0, 0};
+  WlzFileStage stage = {fp, NULL, 0, 0, 0};
   if(fp == NULL)
   {
     errNum = WLZ_ERR_PARAM_NULL;
@@ -540,7 +540,7 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzMeshTransform *mesh = NULL;
-  WlzFileStage stage = {fp, NULL, 0, 0};
+  WlzFileStage stage = {fp, NULL, 0, 0, 0};
   if(fp == NULL)
   {
     errNum = WLZ_ERR_PARAM_NULL;

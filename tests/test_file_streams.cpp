@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "FuzzSeeds.h"
+#include "WlzFileTestUtil.h"
 #include "WlzStreams.h"
 
 using wlzt::B;
@@ -18,9 +19,11 @@ using wlzt::Bytes;
 
 namespace {
 
-// One object read from the read end of a pipe that a thread fills with b.
-wlzt::Obj ReadFromPipe(const Bytes &b, WlzErrorNum *err)
+// One object read from the read end of a pipe that a thread fills with b;
+// *used is the number of bytes the read took.
+wlzt::Obj ReadFromPipe(const Bytes &b, WlzErrorNum *err, size_t *used)
 {
+  *used = 0;
   int fd[2];
   if(pipe(fd) != 0)
   {
@@ -39,10 +42,11 @@ wlzt::Obj ReadFromPipe(const Bytes &b, WlzErrorNum *err)
   });
   FILE *fp = fdopen(fd[0], "rb");
   wlzt::Obj obj(WlzReadObj(fp, err));
+  // What the reader left, in the stream's buffer or still in the pipe.
   char sink[4096];
-  while(fread(sink, 1, sizeof sink, fp) > 0)
-  {
-  }
+  size_t left = 0, k;
+  while((k = fread(sink, 1, sizeof sink, fp)) > 0) left += k;
+  *used = b.size() - left;
   fclose(fp);
   writer.join();
   return obj;
@@ -139,6 +143,21 @@ std::vector<Case> Cases()
   Bytes compound = SeedFile("compound");
   compound[34] = 1;
   cases.push_back({"a member's simple property past the end", compound, WLZ_ERR_READ_INCOMPLETE, nullptr});
+  // The same where the stream ends right after the property's size.
+  cases.push_back({"a member's simple property at the end",
+                   B().u8(WLZ_COMPOUND_ARR_2).u8(0).i32(3)
+                       .u8(WLZ_2D_DOMAINOBJ).u8(WLZ_INTERVALDOMAIN_RECT).i32(0).i32(1).i32(0).i32(1)
+                       .u8(WLZ_GREY_INT).u8(2).i32(0).i16(1).i16(0).i16(0).i16(0)
+                       .u8(1).i32(10752).b,
+                   WLZ_ERR_READ_INCOMPLETE, nullptr});
+  // A record that stops at a bad item leaves the stream after the whole
+  // record, as where the record was read ahead: here the line counts of
+  // 2048 lines, the first of them negative.
+  B lines;
+  lines.u8(WLZ_2D_DOMAINOBJ).u8(WLZ_INTERVALDOMAIN_INTVL).i32(0).i32(2047).i32(0).i32(9).i32(-1);
+  for(int i = 1; i < 2048; ++i) lines.i32(1);
+  lines.raw(Bytes(100, 0));
+  cases.push_back({"2048 line counts, the first negative", lines.b, WLZ_ERR_READ_INCOMPLETE, nullptr});
   return cases;
 }
 
@@ -155,9 +174,14 @@ TEST(FileStreams, KnownCasesAnswerAlikeFromEveryStream)
       EXPECT_TRUE(c.check(ref.obj.get()));
     else
       EXPECT_EQ(ref.obj, nullptr);
-    WlzErrorNum pipeErr, writeErr;
-    wlzt::Obj piped = ReadFromPipe(c.bytes, &pipeErr);
+    WlzErrorNum pipeErr, writeErr, memErr;
+    size_t used = 0;
+    wlzt::Obj piped = ReadFromPipe(c.bytes, &pipeErr, &used);
     EXPECT_EQ(pipeErr, c.err);
+    // The stream stands where a pipe leaves it, also after a failure.
+    wlzt::ReadStream r(c.bytes);
+    wlzt::Obj(WlzReadObj(r.fp, &memErr));
+    EXPECT_EQ(static_cast<size_t>(r.pos()), used);
     EXPECT_EQ(wlzt::DiffObj(ref.obj.get(), piped.get()), "");
     EXPECT_EQ(wlzt::WrittenBytes(piped.get(), &writeErr), ref.written);
     EXPECT_EQ(writeErr, ref.writeErr);
