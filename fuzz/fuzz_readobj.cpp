@@ -1,9 +1,10 @@
 // libFuzzer target for the object-file reader.  Whatever it reads is also
 // written: an object read without error must write without error, and its
 // file must then read and write back to the same bytes (a geometric model,
-// which the construction rebuilds, need only write again).  Each input is also read from a stream
-// whose end the reader cannot know, as from a pipe, and the file the writer
-// made must read from such a stream as it reads from memory.
+// which the construction rebuilds, need only write again).  Each input is
+// also read from a stream whose end the reader cannot know, as from a pipe,
+// and the file the writer made must read from such a stream as it reads
+// from memory.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
