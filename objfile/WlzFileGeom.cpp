@@ -731,6 +731,13 @@ WlzErrorNum WlzWriteRectangle(FILE *fp, WlzRectangleDomain *rect)
   return WLZ_ERR_NONE;
 }
 
+WlzErrorNum WlzFileCheckConvHullValues(const WlzConvHullValues *cvh)
+{
+  return (cvh != NULL && cvh->nChords > 0 && cvh->chords == NULL)
+             ? WLZ_ERR_VALUES_DATA
+             : WLZ_ERR_NONE;
+}
+
 WlzErrorNum WlzWriteConvHullValues(FILE *fp, WlzConvHullValues *cvh)
 {
   if(fp == NULL)
@@ -741,9 +748,10 @@ WlzErrorNum WlzWriteConvHullValues(FILE *fp, WlzConvHullValues *cvh)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
-  if(cvh->nChords > 0 && cvh->chords == NULL)
+  WlzErrorNum errNum = WlzFileCheckConvHullValues(cvh);
+  if(errNum != WLZ_ERR_NONE)
   {
-    return WLZ_ERR_VALUES_DATA;
+    return errNum;
   }
   if(!WlzFilePutByte(cvh->type, fp) || !WlzWriteInt(cvh->nChords, fp) ||
      !WlzWriteInt(cvh->nSigChords, fp) || !WlzWriteInt(cvh->midLine, fp) ||

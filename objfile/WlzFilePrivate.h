@@ -220,6 +220,7 @@ WlzErrorNum WlzFileCheckPropertyList(const WlzPropertyList *plist);
 WlzErrorNum WlzFileCheckPolygon(const WlzPolygonDomain *poly);
 WlzErrorNum WlzFileCheckHistogramDomain(const WlzHistogramDomain *hist);
 WlzErrorNum WlzFileCheckRectangle(const WlzRectangleDomain *rect);
+WlzErrorNum WlzFileCheckConvHullValues(const WlzConvHullValues *cvh);
 WlzErrorNum WlzFileCheckAffineTransform(const WlzAffineTransform *trans);
 WlzErrorNum WlzFileCheckCompoundArray(const WlzCompoundArray *cpd);
 WlzErrorNum WlzFileCheckWarpTrans(const WlzWarpTrans *warp);
