@@ -69,8 +69,8 @@ VolioOutFile::Obstacle VolioOutFile::obstacle() const
 namespace {
 
 /* The entry under a name, not followed: its type, owner and whether it is
- * append-only or immutable.  statx tells the last; where it is missing,
- * lstat tells the rest. */
+ * append-only, immutable or the root of a mount.  statx tells the last;
+ * where it is missing, lstat tells the rest. */
 struct Entry
 {
   mode_t mode;
@@ -83,7 +83,7 @@ bool entry_at(const char *path, Entry *e)
   struct statx sx;
   if(statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_UID, &sx) == 0)
   {
-    const std::uint64_t pin = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
+    const std::uint64_t pin = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE | STATX_ATTR_MOUNT_ROOT;
     *e = Entry{static_cast<mode_t>(sx.stx_mode), static_cast<uid_t>(sx.stx_uid),
                (sx.stx_attributes & sx.stx_attributes_mask & pin) != 0};
     return true;
@@ -110,8 +110,8 @@ bool VolioOutFile::write_protected() const
   {
     return false;
   }
-  /* The file system lets no one, root included, replace an append-only or
-   * immutable entry. */
+  /* No one, root included, may replace an append-only or immutable entry
+   * or one that something is mounted on. */
   if(e.pinned)
   {
     return true;

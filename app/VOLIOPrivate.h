@@ -42,7 +42,8 @@ public:
   bool open();
   /* True when the final name holds an entry that the running user may not
    * write or replace: a regular file without write permission for the
-   * user, an append-only or immutable entry, or another user's entry in a
+   * user, an append-only or immutable entry, one that something is mounted
+   * on, or another user's entry in a
    * folder with the sticky bit that the user does not own.  The rename
    * would replace a file without write permission all the same, as the
    * folder allows that, so its protection is honoured here as a plain open

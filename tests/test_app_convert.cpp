@@ -860,6 +860,12 @@ TEST_F(Convert, WhatStandsUnderASliceNameIsJudgedBeforeAnySliceIsWritten)
     {"append-only slice", true,
      [&](const std::string &, const std::string &slice) { return put_kept(slice) && set_append_only(slice, true); },
      protectedSlice},
+    {"file mounted on the slice", true,
+     [&](const std::string &dir, const std::string &slice) {
+       return put_kept(slice) && put_kept(dir + "/mounted") &&
+              mount((dir + "/mounted").c_str(), slice.c_str(), nullptr, MS_BIND, nullptr) == 0;
+     },
+     protectedSlice},
   };
   int n = 0;
   for(const Case &c : cases)
@@ -887,9 +893,13 @@ TEST_F(Convert, WhatStandsUnderASliceNameIsJudgedBeforeAnySliceIsWritten)
     {
       ASSERT_TRUE(chown_tree(d));
     }
+    auto undo = [&slice] {
+      umount2(slice.c_str(), MNT_DETACH | UMOUNT_NOFOLLOW);
+      set_append_only(slice, false);
+    };
     if(!c.make(d, slice))
     {
-      set_append_only(slice, false);
+      undo();
       if(c.needsRoot)
       {
         std::printf("(%s: cannot be made here, not tried)\n", c.what);
@@ -899,7 +909,7 @@ TEST_F(Convert, WhatStandsUnderASliceNameIsJudgedBeforeAnySliceIsWritten)
     }
     const std::map<std::string, std::string> before = entries_of(dir + "/OUT/a");
     const Result r = run_with([&d, root] { return chdir(d.c_str()) == 0 && (!root || become_nobody()); }, 60);
-    set_append_only(slice, false);
+    undo();
     if(c.transcript.empty())
     {
       EXPECT_EQ(r.status, 0) << r.out;
