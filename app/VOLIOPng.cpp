@@ -202,11 +202,18 @@ void VolumeIO::save_PNGstack(QString folder)
   {
     names[static_cast<std::size_t>(k)] = slice_name(prefix, k);
   }
-  /* A slice the user may not write stops the stack before any slice is
-   * written, not part-way with the slices then in flight written. */
+  /* Whatever under a slice's name would stop the stack at its turn stops it
+   * before any slice is written, so that the stack is left as it was rather
+   * than part-way rewritten. */
   for(const QString &name : names)
   {
-    if(VolioOutFile(name).write_protected())
+    const VolioOutFile::Obstacle obstacle = VolioOutFile(name).obstacle();
+    if(obstacle == VolioOutFile::Obstacle::folder)
+    {
+      std::printf("\nERROR: Folder in place of PNG slice %s...  [VOLIOsave_PNGstack()]\n", name.toLocal8Bit().constData());
+      volio_fatal("");
+    }
+    if(obstacle == VolioOutFile::Obstacle::write_protected)
     {
       std::printf("\nERROR: Write-protected PNG slice %s...  [VOLIOsave_PNGstack()]\n", name.toLocal8Bit().constData());
       volio_fatal("");

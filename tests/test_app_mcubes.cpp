@@ -8,6 +8,7 @@
 #include "FailingNew.h"
 #include "MarchingCubes.h"
 #include "MeshCountLimit.h"
+#include "PhysicalMemoryLimit.h"
 #include "VOLIO.h"
 
 #include <GL/gl.h>
@@ -669,6 +670,55 @@ TEST(MarchingCubesLimits, AGridWhoseTablesCannotBeHadIsRefusedBeforeAnyIsMade)
       std::exit(ok ? 0 : 1);
     },
     testing::ExitedWithCode(0), "refused");
+}
+
+TEST(MarchingCubesLimits, TheGridAloneDecidesARefusalAndWorkersBeyondMemoryAreNotUsed)
+{
+  // A grid of 100 cubes a side, whose march holds some 200 KB on one
+  // worker and about ten times that on 64, on machines of 400 KB and of
+  // 100 KB: the first marches it on any worker count, the second refuses it
+  // on all, and neither the mesh nor the transcript shows the workers asked
+  // for.
+  auto v = sphere(10);
+  MarchingCubes ref;
+  ref.vol = v.get();
+  ref.workers = 1;
+  const std::string marched = captured([&]() { ref.run(10.0f, 20.5f); });
+  ASSERT_EQ(ref.n, 100);
+  ASSERT_GT(ref.mesh.nf, 0);
+  std::string refused;
+  for(int workers : {1, 3, 64})
+  {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    MarchingCubes mc;
+    mc.vol = v.get();
+    mc.workers = workers;
+    std::string out;
+    {
+      PhysicalMemoryLimit limit(400 << 10);
+      out = captured([&]() { mc.run(10.0f, 20.5f); });
+    }
+    EXPECT_EQ(out, marched);
+    EXPECT_TRUE(identical(mc.mesh, ref.mesh));
+
+    MarchingCubes small;
+    small.vol = v.get();
+    small.workers = workers;
+    extract(small, 1.0f, 20.5f);
+    const Mesh before(small.mesh);
+    {
+      PhysicalMemoryLimit limit(100 << 10);
+      out = captured([&]() { small.run(10.0f, 20.5f); });
+    }
+    EXPECT_NE(out.find("ERROR: a grid of 100 cubes a side needs more memory than this machine has ("), std::string::npos)
+      << out;
+    EXPECT_NE(out.find(" MB here)... [MarchingCubes::run()]\n"), std::string::npos) << out;
+    if(refused.empty())
+      refused = out;
+    EXPECT_EQ(out, refused);
+    EXPECT_TRUE(identical(small.mesh, before));
+    EXPECT_TRUE(linked(small.mesh));
+  }
 }
 
 TEST(MarchingCubesLimits, EveryFailedAllocationOfARunLeavesTheEarlierSurface)
