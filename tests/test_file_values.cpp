@@ -220,7 +220,8 @@ TEST(FileGreyValues, HostileSizes)
   EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE);
   EXPECT_EQ(o->values.core, nullptr);
   // Two pixels a quarter of a billion columns apart: the gap is not paid for
-  // by the file.
+  // by the file, and passes the limit.
+  wlzt::FillLimit limit(int64_t(256) << 20);
   WlzIntervalDomain *gap = wlzt::MakeIntvlDomain(0, 0, 1 << 28, {{{0, 0}, {1 << 28, 1 << 28}}});
   o = ReadGreyInto(gap, B().u8(WLZ_GREY_INT).u8(1).i32(0).i32(1).i32(2).b, &err);
   EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);
