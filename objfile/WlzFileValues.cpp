@@ -213,7 +213,7 @@ static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
   obj->values = WlzAssignValues(vals, NULL);
   /* Only the columns between intervals are filled: the values read
    * overwrite the rest, and a read that fails releases the table.  Where the
-   * fill byte is 0 and fill is most of the block, the block is made zeroed
+   * fill byte is 0 and fill is at least half the block, it is made zeroed
    * instead: a large one then comes as fresh pages that no one writes, so
    * that a wide gap costs address space rather than memory, and a small one
    * costs no more to clear than its gaps would to fill. */

@@ -126,7 +126,9 @@ ChildRead ReadInChild(const Bytes &b, long headroomMb = 256)
     close(data[1]);
     close(report[0]);
     alarm(60); // a hang ends the child, and the test fails
-#ifndef WLZ_TEST_ASAN
+#ifdef WLZ_TEST_ASAN
+    (void)headroomMb;
+#else
     struct rlimit lim;
     lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(MappedBytes()) + (headroomMb << 20);
     setrlimit(RLIMIT_AS, &lim);
