@@ -9,6 +9,10 @@
 
 #include "WlzFile.h"
 
+// A few bytes of intervals may ask for as much fill as the machine holds;
+// the fuzz targets allow little, so that every input stays quick.
+inline const bool kFuzzFillLimitSet = (WlzReadSetFillLimit(int64_t(16) << 20), true);
+
 // Reads one object from size bytes at data through a memory stream.
 inline WlzObject *FuzzReadObj(const void *data, size_t size, WlzErrorNum *err)
 {

@@ -95,7 +95,7 @@ WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
 WlzPolygonDomain *WlzReadPolygon(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadPolygon(&ctx, dstErr);
 }
 
@@ -376,7 +376,7 @@ WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
 WlzBoundList *WlzReadBoundList(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadBoundList(&ctx, dstErr);
 }
 
@@ -592,7 +592,7 @@ WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
 WlzHistogramDomain *WlzReadHistogramDomain(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadHistogramDomain(&ctx, dstErr);
 }
 
@@ -914,7 +914,7 @@ WlzCompoundArray *WlzReadCompoundArray(FILE *fp, WlzObjectType type,
                                        WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 1);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadCompoundArray(&ctx, type, NULL, dstErr);
 }
 

@@ -347,7 +347,7 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
 WlzGMModel *WlzReadGMModel(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadGMModel(&ctx, dstErr);
 }
 

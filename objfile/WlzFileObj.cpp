@@ -316,7 +316,7 @@ WlzObject *WlzFileReadObj(WlzFileReadCtx *ctx, int *inStep,
 WlzObject *WlzReadObj(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 1);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadObj(&ctx, NULL, dstErr);
 }
 
