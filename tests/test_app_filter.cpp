@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CapturedStdout.h"
+#include "FailingNew.h"
 #include "GaussKernel.h"
 #include "VolumeFilter.h"
 #include "Volume.h"
@@ -259,6 +260,71 @@ TEST(VolumeFilterSmooth, EdgeCases)
     EXPECT_EQ(v.data[v.index(3, 3, 3)], static_cast<unsigned char>(200 * s + 0.5));
     EXPECT_EQ(v.data[v.index(0, 3, 3)], 200);
   }
+}
+
+// Each allocation of the calling thread failing in turn, while 1, 2, 3 or
+// one worker per core smooth beside it: the filter always returns, and the
+// volume is smoothed whole or, with a message, left as it was.  In a child,
+// so that a run that ends the program fails here rather than ending the
+// tests.
+TEST(VolumeFilterSmooth, EveryFailedAllocationOfTheCallingThreadLeavesTheVolumeWholeOrUnchanged)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      Volume start;
+      make(start, 23, 19, 17, 1);
+      const std::vector<unsigned char> before = bytes_of(start);
+      std::string wrong;
+      for(int workers : {1, 2, 3, 0})
+      {
+        const std::vector<unsigned char> smoothed = run(start, workers, [](VolumeFilter &f) {
+                                                      f.gaussian_smooth(5, 1.2);
+                                                    }).data;
+        long n = 1;
+        for(; n < 100000; ++n)
+        {
+          Volume v;
+          v = start;
+          v.allocate_bytes(start.data_size);
+          std::memcpy(v.data, start.data, start.data_size);
+          bool threw = false;
+          long made = 0;
+          VolumeFilter f;
+          f.vol = &v;
+          f.workers = workers;
+          const std::string out = captured([&]() {
+            failing_new::Guard g(n, failing_new::Threads::ThisOnly);
+            try
+            {
+              f.gaussian_smooth(5, 1.2);
+            }
+            catch(...)
+            {
+              threw = true;
+            }
+            made = g.count();
+          });
+          const bool failed = out.find("ERROR: not enough memory") != std::string::npos;
+          const std::string at = "workers " + std::to_string(workers) + ", allocation " + std::to_string(n) + ": ";
+          if(threw)
+            wrong += at + "threw\n";
+          if(bytes_of(v) != (failed ? before : smoothed))
+            wrong += at + (failed ? "changed\n" : "not smoothed whole\n");
+          if(made < n)
+          {
+            if(failed)
+              wrong += at + "failed unhindered\n";
+            break;
+          }
+        }
+        if(n < 3 || n >= 100000)
+          wrong += "workers " + std::to_string(workers) + ": " + std::to_string(n) + " allocations\n";
+      }
+      std::fprintf(stderr, "%s", wrong.empty() ? "every run whole\n" : wrong.c_str());
+      std::exit(wrong.empty() ? 0 : 1);
+    },
+    testing::ExitedWithCode(0), "every run whole");
 }
 
 TEST(VolumeFilterSmooth, SigmaOfZeroOrBelowOrSizeBelowOneIsRefused)
