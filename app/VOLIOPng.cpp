@@ -197,10 +197,18 @@ void VolumeIO::save_PNGstack(QString folder)
   const std::size_t fit = budget / (plane * sizeof(QRgb));
   const int threads = static_cast<int>(std::max<std::size_t>(
       1, std::min<std::size_t>(fit, static_cast<std::size_t>(std::min(volio_worker_count(workers), z)))));
-  std::vector<QString> names(static_cast<std::size_t>(z));
-  for(int k = 0; k < z; ++k)
+  std::vector<QString> names;
+  try
   {
-    names[static_cast<std::size_t>(k)] = slice_name(prefix, k);
+    names.resize(static_cast<std::size_t>(z));
+    for(int k = 0; k < z; ++k)
+    {
+      names[static_cast<std::size_t>(k)] = slice_name(prefix, k);
+    }
+  }
+  catch(const std::bad_alloc &)
+  {
+    volio_fatal("\nERROR: Memory Allocation failed...  [VOLIOsave_PNGstack()]\n");
   }
   /* Whatever under a slice's name would stop the stack at its turn stops it
    * before any slice is written, so that the stack is left as it was rather
@@ -220,13 +228,15 @@ void VolumeIO::save_PNGstack(QString folder)
     }
   }
   /* One image buffer per worker; the image class is reentrant, not shared. */
-  std::vector<std::vector<QRgb>> buffers(static_cast<std::size_t>(threads));
+  std::vector<std::vector<QRgb>> buffers;
   try
   {
+    buffers.resize(static_cast<std::size_t>(threads));
     for(std::vector<QRgb> &b : buffers)
     {
       b.resize(plane);
     }
+    prepare_image_writers();
   }
   catch(const std::bad_alloc &)
   {
@@ -254,7 +264,6 @@ void VolumeIO::save_PNGstack(QString folder)
     }
     return ok;
   };
-  prepare_image_writers();
   if(!volio_run_ordered(z, threads, encode, report))
   {
     buffers.clear();

@@ -769,6 +769,68 @@ TEST(MarchingCubesLimits, EveryFailedAllocationOfARunLeavesTheEarlierSurface)
   EXPECT_GT(n, 10);
 }
 
+// Each allocation of the calling thread failing in turn, while 1, 2, 3 or
+// one worker per core march beside it: the run always returns, and adds
+// its whole surface or, saying so, nothing.  In a child, so that a run that
+// ends the program fails here rather than ending the tests.
+TEST(MarchingCubesLimits, EveryFailedAllocationOfTheCallingThreadOnAnyWorkersLeavesAWholeMesh)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      auto v = sphere(24);
+      std::string wrong;
+      for(int workers : {1, 2, 3, 0})
+      {
+        MarchingCubes whole;
+        whole.vol = v.get();
+        whole.workers = workers;
+        extract(whole, 1.0f, 20.5f);
+        const Mesh first(whole.mesh);
+        extract(whole, 1.0f, 20.5f);
+        long n = 1;
+        for(; n < 100000; ++n)
+        {
+          MarchingCubes mc;
+          mc.vol = v.get();
+          mc.workers = workers;
+          extract(mc, 1.0f, 20.5f);
+          bool threw = false;
+          long made = 0;
+          const std::string out = captured([&]() {
+            failing_new::Guard g(n, failing_new::Threads::ThisOnly);
+            try
+            {
+              mc.run(1.0f, 20.5f);
+            }
+            catch(...)
+            {
+              threw = true;
+            }
+            made = g.count();
+          });
+          const bool failed = out.find("ERROR: not enough memory") != std::string::npos;
+          const std::string at = "workers " + std::to_string(workers) + ", allocation " + std::to_string(n) + ": ";
+          if(threw)
+            wrong += at + "threw\n";
+          if(!identical(mc.mesh, failed ? first : whole.mesh) || !linked(mc.mesh) || mc.welded.size() != 0)
+            wrong += at + (failed ? "not the first surface\n" : "not the whole surface\n");
+          if(made < n)
+          {
+            if(failed)
+              wrong += at + "failed unhindered\n";
+            break;
+          }
+        }
+        if(n < 10 || n >= 100000)
+          wrong += "workers " + std::to_string(workers) + ": " + std::to_string(n) + " allocations\n";
+      }
+      std::fprintf(stderr, "%s", wrong.empty() ? "every run whole\n" : wrong.c_str());
+      std::exit(wrong.empty() ? 0 : 1);
+    },
+    testing::ExitedWithCode(0), "every run whole");
+}
+
 TEST(MarchingCubesLimits, NoRunTakesTheMeshPastTheCountsItCanHold)
 {
   auto v = sphere(16);
