@@ -4,7 +4,8 @@
  * Internal to the geometric model sources: deletion of an element of any
  * kind, found from its type code, so that a construction that fails part-way
  * can give back every element it made for the simplex; conversions into
- * integer geometry; and the degenerate test of the 3D construction.
+ * integer geometry; the degenerate test of the 3D construction; and the
+ * lookup of a triangle's three corners at once.
  */
 #include <limits.h>
 #include <math.h>
@@ -15,6 +16,11 @@
  * complemented, live counts lowered; a vertex or shell takes its geometry
  * record with it.  NULL elements and deleted ones are skipped. */
 WlzErrorNum WlzGMModelDeleteElm(WlzGMModel *model, void *elm);
+
+/* Looks up n (at most 3) positions at once into dst, each exactly as
+ * WlzGMModelMatchVertexG3D would: the vertex at the position, or NULL. */
+void WlzGMModelMatchVerticesG3D(WlzGMModel *model, int n,
+                                const WlzDVertex3 *pos, WlzGMVertex **dst);
 
 /* The elements one construction step has made so far, so that a step that
  * fails part-way deletes them again and leaves no live element linked to

@@ -453,11 +453,44 @@ void WlzGMShellMoveLoopTs(WlzGMShell *dst, WlzGMShell *src)
   }
 }
 
-/* Merges shell 'merged' into 'keeper': the model's entry, the box, the
- * loop uses, then the shell itself goes. */
-static void WlzGMShellMergeInto(WlzGMModel *model, WlzGMShell *keeper,
-                                WlzGMShell *merged)
+/* Whether shell a holds fewer loop uses than shell b.  The two rings are
+ * walked side by side until the shorter one closes, so the answer costs no
+ * more than the smaller shell's length, which moving that shell costs
+ * anyway. */
+static int WlzGMShellSmaller(const WlzGMShell *a, const WlzGMShell *b)
 {
+  const WlzGMLoopT *la = a->child, *lb = b->child;
+  if(la == NULL || lb == NULL)
+  {
+    return la == NULL && lb != NULL;
+  }
+  do
+  {
+    la = la->next;
+    lb = lb->next;
+  } while(la != a->child && lb != b->child);
+  return la == a->child && lb != b->child;
+}
+
+/* Joins the shells 'keeper' and 'merged' into one and gives the shell that
+ * remains: the model's entry, the box, the loop uses, then the other shell
+ * goes.  The loop uses of the smaller shell move into the larger one, and
+ * keeper remains when they are of a size; so no loop use moves more than
+ * about log2 of the model's loop uses times, in whatever order the
+ * triangles come, where always keeping keeper would move a growing surface
+ * again for each small piece it absorbs.  Which of the two records remains
+ * is all that this decides: the box is the union either way, and the
+ * elements, their numbering and the corners of each face were settled by
+ * the builder before the join. */
+static WlzGMShell *WlzGMShellJoin(WlzGMModel *model, WlzGMShell *keeper,
+                                  WlzGMShell *merged)
+{
+  if(WlzGMShellSmaller(keeper, merged))
+  {
+    WlzGMShell *s = keeper;
+    keeper = merged;
+    merged = s;
+  }
   if(model->child == merged)
   {
     model->child = keeper;
@@ -466,6 +499,7 @@ static void WlzGMShellMergeInto(WlzGMModel *model, WlzGMShell *keeper,
   WlzGMShellMoveLoopTs(keeper, merged);
   WlzGMShellUnlink(merged);
   (void)WlzGMModelFreeShell(model, merged);
+  return keeper;
 }
 
 static double WlzGMShellVolume(WlzGMShell *shell)
@@ -718,8 +752,8 @@ WlzErrorNum WlzGMModelAddTriangleTwoVertices3D(WlzGMModel *model,
   });
 }
 
-/* The shell with the larger box survives, k0's on equal volumes; its
- * corner comes first. */
+/* The shell with the larger box receives the triangle, k0's on equal
+ * volumes, and its corner comes first; the join keeps the larger shell. */
 WlzErrorNum WlzGMModelAddTriangleJoinShells3D(WlzGMModel *model,
                                               WlzGMFace **dstFace,
                                               WlzGMVertex *k0,
@@ -734,12 +768,12 @@ WlzErrorNum WlzGMModelAddTriangleJoinShells3D(WlzGMModel *model,
     if(WlzGMShellVolume(s0) < WlzGMShellVolume(s1))
     {
       WlzGMTwoVerticesLink(model, t, k1, k0, u, pU, s1);
-      WlzGMShellMergeInto(model, s1, s0);
+      (void)WlzGMShellJoin(model, s1, s0);
     }
     else
     {
       WlzGMTwoVerticesLink(model, t, k0, k1, u, pU, s0);
-      WlzGMShellMergeInto(model, s0, s1);
+      (void)WlzGMShellJoin(model, s0, s1);
     }
   });
 }
@@ -765,7 +799,8 @@ WlzErrorNum WlzGMModelAddTriangle3V1S3D(WlzGMModel *model,
   });
 }
 
-/* Fixed rules, no volumes: a shell holding two of the corners survives. */
+/* Fixed rules, no volumes: a shell holding two of the corners receives
+ * the triangle. */
 WlzErrorNum WlzGMModelAddTriangle3V2S3D(WlzGMModel *model,
                                         WlzGMFace **dstFace,
                                         WlzGMVertex *v[3])
@@ -792,13 +827,14 @@ WlzErrorNum WlzGMModelAddTriangle3V2S3D(WlzGMModel *model,
       merged = s[1];
     }
     WlzGM3VLink(model, t, v[0], v[1], v[2], keeper);
-    WlzGMShellMergeInto(model, keeper, merged);
+    (void)WlzGMShellJoin(model, keeper, merged);
   });
 }
 
-/* The shell with the largest box survives (vertex 0's on ties with it,
- * else vertex 2's on ties with vertex 1's); its vertex is swapped to the
- * front and the other two shells are merged in corner order. */
+/* The shell with the largest box receives the triangle (vertex 0's on
+ * ties with it, else vertex 2's on ties with vertex 1's); its vertex is
+ * swapped to the front and the other two shells are joined to it in corner
+ * order. */
 WlzErrorNum WlzGMModelAddTriangle3V3S3D(WlzGMModel *model,
                                         WlzGMFace **dstFace,
                                         WlzGMVertex *v[3])
@@ -826,8 +862,7 @@ WlzErrorNum WlzGMModelAddTriangle3V3S3D(WlzGMModel *model,
     s[0] = s[k];
     s[k] = ts;
     WlzGM3VLink(model, t, o[0], o[1], o[2], s[0]);
-    WlzGMShellMergeInto(model, s[0], s[1]);
-    WlzGMShellMergeInto(model, s[0], s[2]);
+    (void)WlzGMShellJoin(model, WlzGMShellJoin(model, s[0], s[1]), s[2]);
   });
 }
 
@@ -857,7 +892,7 @@ WlzErrorNum WlzGMModelAddTriangle1E1S3D(WlzGMModel *model,
   });
 }
 
-/* The edge's shell always survives. */
+/* The edge's shell receives the triangle. */
 WlzErrorNum WlzGMModelAddTriangle1E2S3D(WlzGMModel *model,
                                         WlzGMFace **dstFace,
                                         WlzGMEdge *edge, WlzGMVertex *o)
@@ -867,7 +902,7 @@ WlzErrorNum WlzGMModelAddTriangle1E2S3D(WlzGMModel *model,
   {
     WlzGMShell *merged = WlzGMVertexGetShell(o);
     WlzGMShell *shell = WlzGM1ELink(model, t, edge, o);
-    WlzGMShellMergeInto(model, shell, merged);
+    (void)WlzGMShellJoin(model, shell, merged);
   });
 }
 

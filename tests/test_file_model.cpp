@@ -3,9 +3,12 @@
 // hash size taken from the checked vertex count, and hostile records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <set>
 
 #include "WlzFileTestUtil.h"
@@ -173,6 +176,79 @@ TEST(FileModel, ModelsAtExtremeCoordinatesReadBackWhole)
     EXPECT_EQ(read.shells, built.shells);
     EXPECT_EQ(wlzt::DiffObj(obj.get(), r.get()), "");
     EXPECT_EQ(wlzt::ModelSimplices(m), wlzt::ModelSimplices(ModelOf(r)));
+  }
+}
+
+// The surface of the cube [0, n]^3 in unit squares, two triangles each,
+// in an order and with each triangle turned to a corner drawn from seed by
+// the generator's own numbers alone (the same with every library).
+std::vector<std::vector<std::vector<double>>> ScrambledCubeSurface(int n, unsigned seed)
+{
+  std::vector<std::vector<std::vector<double>>> tris;
+  for(int a = 0; a < 3; ++a)
+  {
+    for(int side : {0, n})
+    {
+      auto at = [&](int i, int j) {
+        std::vector<double> p(3);
+        p[a] = side;
+        p[(a + 1) % 3] = i;
+        p[(a + 2) % 3] = j;
+        return p;
+      };
+      for(int i = 0; i < n; ++i)
+        for(int j = 0; j < n; ++j)
+        {
+          auto p00 = at(i, j), p10 = at(i + 1, j), p11 = at(i + 1, j + 1), p01 = at(i, j + 1);
+          if(side) { tris.push_back({p00, p10, p11}); tris.push_back({p00, p11, p01}); }
+          else { tris.push_back({p00, p11, p10}); tris.push_back({p00, p01, p11}); }
+        }
+    }
+  }
+  std::mt19937 rng(seed);
+  for(auto &t : tris) std::rotate(t.begin(), t.begin() + rng() % 3, t.end());
+  for(size_t i = tris.size(); i > 1; --i) std::swap(tris[i - 1], tris[rng() % i]);
+  return tris;
+}
+
+uint64_t Fnv1a(const Bytes &b)
+{
+  uint64_t h = 1469598103934665603ull;
+  for(unsigned char c : b) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// A surface built in a scrambled order, where its pieces grow apart and are
+// joined in every way, writes the bytes it always wrote, and reads back
+// into a model that writes them again as it always did.
+TEST(FileModel, ScrambledSurfacesWriteWhatTheyAlwaysWrote)
+{
+  const struct
+  {
+    WlzGMModelType type;
+    unsigned seed;
+    uint64_t written, rewritten;
+  } cases[] = {
+      {WLZ_GMMOD_3D, 1, 0x4c15372ffe9528e4ull, 0x8dde55ba2b9f4644ull},
+      {WLZ_GMMOD_3D, 2, 0x5bb5df14e78528b4ull, 0x9545fc066dcbaf24ull},
+      {WLZ_GMMOD_3I, 3, 0x90498343ff29aa15ull, 0x90ad034b178eee15ull},
+  };
+  for(const auto &c : cases)
+  {
+    SCOPED_TRACE("type " + std::to_string(c.type) + ", order " + std::to_string(c.seed));
+    wlzt::Obj obj(wlzt::ContourObj(c.type, ScrambledCubeSurface(6, c.seed)));
+    ASSERT_EQ(wlzgm::Check(ModelOf(obj)).error, "");
+    EXPECT_EQ(ModelOf(obj)->shellRes.liveCount, 1);
+    WlzErrorNum err;
+    Bytes b = wlzt::WriteBytes(obj.get(), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    EXPECT_EQ(Fnv1a(b), c.written) << std::hex << "0x" << Fnv1a(b);
+    wlzt::Obj r = ReadOwned(b, &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    ASSERT_EQ(wlzgm::Check(ModelOf(r)).error, "");
+    Bytes again = wlzt::WriteBytes(r.get(), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    EXPECT_EQ(Fnv1a(again), c.rewritten) << std::hex << "0x" << Fnv1a(again);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -663,6 +665,66 @@ TEST(GMConstruct3D, TwoShellRulesIgnoreVolumes)
   EXPECT_EQ(box.zMax, 10.0);
 }
 
+// A triangle that joins two pieces is linked into the one the fixed rules
+// choose, which also fixes its first corner; then the loop uses of the
+// smaller piece move into the larger, whose shell record remains.  Each
+// case makes the rules' choice the piece with fewer loop uses (a lone
+// triangle against a sheet of four).
+struct Join
+{
+  const char *name;
+  std::vector<Tri> before;
+  Tri tri;
+  WlzDVertex3 inLarger, inSmaller; // a vertex of each piece
+  WlzDVertex3 first;               // the corner the face is written from
+};
+
+TEST(GMConstruct3D, JoinsMoveTheSmallerShellIntoTheLarger)
+{
+  std::vector<Tri> sheet20 = Strip();
+  for(Tri &t: sheet20) t = Moved(t, 20);
+  const Join cases[] = {
+      // Corner 0's shell has the larger box and receives the triangle.
+      {"two known corners", {Slab(0, 100), sheet20[0], sheet20[1],
+                             sheet20[2], sheet20[3]},
+       {V3(0, 0, 0), V3(20, 0, 0), V3(50, 50, 50)},
+       V3(20, 0, 0), V3(0, 0, 0), V3(0, 0, 0)},
+      // Vertices 0 and 2 share the receiving shell.
+      {"three corners in two shells",
+       {Slab(0, 1), {V3(1, 0, 0), V3(1, 1, 1), V3(0, 1, 1)}, sheet20[0],
+        sheet20[1], sheet20[2], sheet20[3]},
+       {V3(0, 0, 0), V3(20, 0, 0), V3(1, 1, 1)},
+       V3(20, 0, 0), V3(0, 0, 0), V3(0, 0, 0)},
+      // The largest box (vertex 1's) receives, joins vertex 0's shell and
+      // then the flat sheet of vertex 2, which is larger than both.
+      {"three corners in three shells",
+       {Slab(0, 1), Slab(10, 2), sheet20[0], sheet20[1], sheet20[2],
+        sheet20[3]},
+       {V3(0, 1, 1), V3(10, 0, 0), V3(20, 0, 0)},
+       V3(20, 0, 0), V3(10, 0, 0), V3(10, 0, 0)},
+      // The known edge's shell receives the triangle.
+      {"a known edge and a vertex of another shell",
+       {Slab(0, 1), sheet20[0], sheet20[1], sheet20[2], sheet20[3]},
+       {V3(0, 0, 0), V3(1, 0, 0), V3(21, 1, 0)},
+       V3(20, 0, 0), V3(0, 0, 0), V3(0, 0, 0)},
+  };
+  for(const Join &c: cases)
+  {
+    SCOPED_TRACE(c.name);
+    Built b = Build(c.before);
+    WlzGMShell *larger = WlzGMVertexGetShell(Find(b.m.get(), c.inLarger));
+    WlzGMShell *smaller = WlzGMVertexGetShell(Find(b.m.get(), c.inSmaller));
+    ASSERT_NE(larger, smaller);
+    ASSERT_EQ(b.Add(c.tri), WLZ_ERR_NONE);
+    ASSERT_EQ(b.Verify(), "");
+    EXPECT_EQ(b.m->shellRes.liveCount, 1);
+    EXPECT_GE(larger->idx, 0);
+    EXPECT_EQ(b.m->child, larger);
+    EXPECT_EQ(WlzGMVertexGetShell(Find(b.m.get(), c.inSmaller)), larger);
+    EXPECT_TRUE(Same(FaceCorners(b.faces.back().first)[0], c.first));
+  }
+}
+
 TEST(GMConstruct3D, TwoEdgesJoinTheDisksOfTheSharedVertex)
 {
   // Two triangles touching at the origin give it two disks; a triangle on
@@ -1153,6 +1215,136 @@ TEST(GMConstruct3D, WholeSurfacesInShuffledOrders)
       EXPECT_EQ(r.shells, s.pieces);
       EXPECT_EQ(b.m->faceRes.liveCount, nF);
     }
+  }
+}
+
+// The triangles of a mesh in an order, each turned to a corner and given
+// one way or the other, drawn from seed by the generator's own numbers
+// alone, so that they are the same with every standard library.
+std::vector<Tri> Scrambled(const Mesh &m, unsigned seed)
+{
+  std::mt19937 rng(seed);
+  std::vector<Tri> tris;
+  for(auto f: m.t)
+  {
+    unsigned r = rng() % 3;
+    Tri t = {m.v[f[r]], m.v[f[(r + 1) % 3]], m.v[f[(r + 2) % 3]]};
+    tris.push_back((rng() & 1) ? Reversed(t) : t);
+  }
+  for(size_t i = tris.size(); i > 1; --i)
+  {
+    std::swap(tris[i - 1], tris[rng() % i]);
+  }
+  return tris;
+}
+
+// FNV-1a over 64-bit words.
+struct Digest
+{
+  uint64_t h = 1469598103934665603ull;
+  void Add(uint64_t w)
+  {
+    for(int i = 0; i < 8; ++i)
+    {
+      h ^= (w >> (8 * i)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  }
+  template <typename T> void Slot(T *e) { Add((uint64_t)(int64_t)(e ? e->idx : -1)); }
+  void Bits(double v)
+  {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof(b));
+    Add(b);
+  }
+};
+
+// A digest of every element of a model but its shells and the order of
+// each shell's ring of loop uses: each pool's slots, live or deleted, and
+// for each live element its links by slot and each vertex's position.
+// That is the numbering of every element, the rings about vertices and
+// edges, each face's side, and all that the model writer reads.
+uint64_t ModelDigest(WlzGMModel *m)
+{
+  Digest d;
+  auto each = [&](WlzGMResource &res, auto links) {
+    for(int s = 0; s < res.nextIdx; ++s)
+    {
+      auto *e = (WlzGMCore *)AlcVectorItemAt(res.vector, (unsigned int)s);
+      d.Add((uint64_t)(int64_t)e->idx);
+      if(e->idx >= 0) links(e);
+    }
+  };
+  each(m->vertexRes, [&](WlzGMCore *e) {
+    auto *v = (WlzGMVertex *)e;
+    WlzDVertex3 p = Pos(v);
+    d.Bits(p.vtX);
+    d.Bits(p.vtY);
+    d.Bits(p.vtZ);
+    d.Slot(v->diskT);
+    d.Slot(v->next);
+  });
+  each(m->diskTRes, [&](WlzGMCore *e) {
+    auto *k = (WlzGMDiskT *)e;
+    d.Slot(k->next);
+    d.Slot(k->prev);
+    d.Slot(k->vertex);
+    d.Slot(k->vertexT);
+  });
+  each(m->vertexTRes, [&](WlzGMCore *e) {
+    auto *u = (WlzGMVertexT *)e;
+    d.Slot(u->next);
+    d.Slot(u->prev);
+    d.Slot(u->diskT);
+    d.Slot(u->parent);
+  });
+  each(m->edgeRes, [&](WlzGMCore *e) { d.Slot(((WlzGMEdge *)e)->edgeT); });
+  each(m->edgeTRes, [&](WlzGMCore *e) {
+    auto *u = (WlzGMEdgeT *)e;
+    d.Slot(u->next);
+    d.Slot(u->prev);
+    d.Slot(u->opposite);
+    d.Slot(u->radial);
+    d.Slot(u->edge);
+    d.Slot(u->vertexT);
+    d.Slot(u->parent);
+  });
+  each(m->faceRes, [&](WlzGMCore *e) { d.Slot(((WlzGMFace *)e)->loopT); });
+  each(m->loopTRes, [&](WlzGMCore *e) {
+    auto *l = (WlzGMLoopT *)e;
+    d.Slot(l->opposite);
+    d.Slot(l->face);
+    d.Slot(l->edgeT);
+  });
+  return d.h;
+}
+
+// Surfaces fed in scrambled orders, where pieces grow apart and are joined
+// in every way, make the very elements, numbering and faces they always
+// made: only which shell record outlives a join may differ.
+TEST(GMConstruct3D, ScrambledOrdersMakeTheModelTheyAlwaysMade)
+{
+  const struct
+  {
+    const char *name;
+    Mesh mesh;
+    unsigned seed;
+    uint64_t digest;
+  } cases[] = {
+      {"icosphere", Icosphere(3), 1, 0xd300eb8c98da3df6ull},
+      {"icosphere", Icosphere(3), 2, 0xf5ad78573ae72ee1ull},
+      {"two spheres joined by a bridging triangle", TwoSpheresBridged(), 3,
+       0x1af3d570e15b0d1full},
+      {"cube", Cube(), 4, 0xfade98b80a8114d7ull},
+  };
+  for(const auto &c: cases)
+  {
+    SCOPED_TRACE(std::string(c.name) + ", order " + std::to_string(c.seed));
+    Built b = Build(Scrambled(c.mesh, c.seed));
+    ASSERT_EQ(b.Verify(), "");
+    EXPECT_EQ(b.m->shellRes.liveCount, 1);
+    EXPECT_EQ(ModelDigest(b.m.get()), c.digest)
+        << std::hex << "0x" << ModelDigest(b.m.get());
   }
 }
 
