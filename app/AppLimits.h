@@ -13,6 +13,11 @@
  * allocator promises. */
 std::size_t physical_memory();
 
+/* The most that physical_memory answers: SIZE_MAX, so the machine's own
+ * figure; a variable so that tests can reach the refusals it makes without
+ * filling the machine. */
+extern std::size_t physical_memory_limit;
+
 /* The most vertices, and the most faces, a mesh may hold: its counts nv and
  * nf are int.  INT_MAX; a variable so that tests can reach the limit
  * without making 2^31 of anything. */

@@ -104,25 +104,51 @@ int slab_planes(int n, int threads)
                               (std::size_t(1) << 22) / (points * points)})));
 }
 
-/* Whether the memory a march of a grid of n cubes a side holds before any
- * surface comes out can be had: three tables of n + 1 entries, a record per
- * plane, and on each worker the voxels under a slab's grid planes with the
- * sides of one grid plane, each (n + 1)^2 bytes.  Refused beyond the
- * machine's physical memory, so that an absurd grid is turned away before
- * anything is allocated rather than failing as it is filled. */
-bool grid_fits(int n, int threads)
+/* The bytes a march of a grid of n cubes a side on `threads` workers holds
+ * before any surface comes out, INT64_MAX for more than 64 bits can count:
+ * in *shared three tables of n + 1 entries and a record per plane; in
+ * *worker, on each worker, the voxels under a slab's grid planes and the
+ * sides of one grid plane, each (n + 1)^2 bytes. */
+void grid_bytes(int n, int threads, std::int64_t *shared, std::int64_t *worker)
 {
   const std::int64_t points = static_cast<std::int64_t>(n) + 1;
-  std::int64_t area, tables, records, slab_bytes, rows, per_worker, workers_bytes, total;
-  if(!WlzCheckedMul(points, points, &area) || !WlzCheckedBytes(points, 3 * sizeof(std::size_t), &tables) ||
-     !WlzCheckedBytes(n, sizeof(PlaneCuts), &records) ||
-     !WlzCheckedMul(slab_planes(n, threads) + 2, area, &slab_bytes) || !WlzCheckedMul(points, 2, &rows) ||
-     !WlzCheckedAdd(slab_bytes, rows, &per_worker) || !WlzCheckedMul(per_worker, threads, &workers_bytes) ||
-     !WlzCheckedAdd(tables, records, &total) || !WlzCheckedAdd(total, workers_bytes, &total))
+  std::int64_t area, tables, records, slab_bytes, rows, sum;
+  *shared = (WlzCheckedBytes(points, 3 * sizeof(std::size_t), &tables) &&
+             WlzCheckedBytes(n, sizeof(PlaneCuts), &records) && WlzCheckedAdd(tables, records, &sum))
+              ? sum : INT64_MAX;
+  *worker = (WlzCheckedMul(points, points, &area) && WlzCheckedMul(slab_planes(n, threads) + 2, area, &slab_bytes) &&
+             WlzCheckedMul(points, 2, &rows) && WlzCheckedAdd(slab_bytes, rows, &sum))
+              ? sum : INT64_MAX;
+}
+
+/* The least a grid of n cubes a side needs, with one worker; INT64_MAX for
+ * more than 64 bits can count. */
+std::int64_t grid_least_bytes(int n)
+{
+  std::int64_t shared, worker, total;
+  grid_bytes(n, 1, &shared, &worker);
+  return WlzCheckedAdd(shared, worker, &total) ? total : INT64_MAX;
+}
+
+/* How many of `threads` workers a march of a grid of n cubes a side can
+ * have within the machine's physical memory: 0 when not even one fits, so
+ * that an absurd grid is turned away before anything is allocated rather
+ * than failing as it is filled.  One of several workers holds no more than
+ * a lone one (its slab is no thicker), so the lone worker's bytes bound
+ * every worker's: whether a grid is refused depends on the grid and the
+ * machine alone, and more workers than fit only make the march use fewer. */
+int grid_workers(int n, int threads)
+{
+  std::int64_t shared, worker;
+  grid_bytes(n, 1, &shared, &worker);
+  const std::uint64_t memory = static_cast<std::uint64_t>(physical_memory());
+  const std::int64_t least = grid_least_bytes(n);
+  if(least == INT64_MAX || static_cast<std::uint64_t>(least) > memory)
   {
-    return false;
+    return 0;
   }
-  return static_cast<std::uint64_t>(total) <= static_cast<std::uint64_t>(physical_memory());
+  const std::uint64_t fit = (memory - static_cast<std::uint64_t>(shared)) / static_cast<std::uint64_t>(worker);
+  return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), fit));
 }
 }  // namespace
 
@@ -511,12 +537,13 @@ void MarchingCubes::run(float resolution, float threshold_)
   /* What an earlier run left in the mesh: a march that cannot be finished
    * puts the mesh back to it. */
   const std::size_t vertices_before = mesh.vertices.size(), faces_before = mesh.faces.size();
-  const int threads = n > 0 ? std::max(1, std::min(planes_workers(workers), n)) : 1;
-  if(n > 0 && !grid_fits(n, threads))
+  const int threads = n > 0 ? grid_workers(n, std::max(1, std::min(planes_workers(workers), n))) : 1;
+  if(n > 0 && threads == 0)
   {
-    std::printf("ERROR: a grid of %d cubes a side needs more memory than this machine has... "
-                "[MarchingCubes::run()]\n",
-                n);
+    const double mb = 1024.0 * 1024.0;
+    std::printf("ERROR: a grid of %d cubes a side needs more memory than this machine has (%.1f MB at the least, "
+                "%.1f MB here)... [MarchingCubes::run()]\n",
+                n, static_cast<double>(grid_least_bytes(n)) / mb, static_cast<double>(physical_memory()) / mb);
     std::fflush(stdout);
   }
   else if(n > 0)

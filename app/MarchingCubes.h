@@ -74,10 +74,11 @@ public:
 
   /* Appends the surface of vol at threshold to mesh (without welding to what
    * an earlier run left there) and links the mesh.  A grid whose tables
-   * would not fit in the machine's memory is refused before any is made; a
-   * march that runs out of memory, or would take the mesh past the counts
-   * it may hold (mesh_count_limit), adds nothing.  Each says so on the
-   * console. */
+   * would not fit in the machine's memory with one worker is refused before
+   * any is made; one that fits with fewer workers than asked for is marched
+   * on as many as fit.  A march that runs out of memory, or would take the
+   * mesh past the counts it may hold (mesh_count_limit), adds nothing.  Each
+   * refusal says so on the console. */
   void run(float resolution, float threshold);
   /* The cube whose corner 0 lies at (x, y, z), scale long, sampled at its
    * corners.  At a point of the grid of that scale (x, y, z exactly whole

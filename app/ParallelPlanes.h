@@ -19,7 +19,6 @@
  * stops the same way, since an exception cannot cross the worker threads.
  * The result is false when anything stopped the planes short of the end.
  */
-#include <new>
 #include <type_traits>
 
 #include "VOLIOPool.h"
@@ -38,23 +37,18 @@ bool parallel_planes(int begin, int end, int workers, Task task, Done done)
   {
     return true;
   }
+  /* The pool turns memory that a task or done cannot have into a failure
+   * that stops the planes. */
   return volio_run_ordered(end - begin, planes_workers(workers),
                            [&](int w, int t) -> bool {
-                             try
+                             if constexpr(std::is_same<decltype(task(w, begin + t)), bool>::value)
                              {
-                               if constexpr(std::is_same<decltype(task(w, begin + t)), bool>::value)
-                               {
-                                 return task(w, begin + t);
-                               }
-                               else
-                               {
-                                 task(w, begin + t);
-                                 return true;
-                               }
+                               return task(w, begin + t);
                              }
-                             catch(const std::bad_alloc &)
+                             else
                              {
-                               return false;
+                               task(w, begin + t);
+                               return true;
                              }
                            },
                            [&](int t, bool ok) -> bool {
@@ -62,21 +56,14 @@ bool parallel_planes(int begin, int end, int workers, Task task, Done done)
                              {
                                return false;
                              }
-                             try
+                             if constexpr(std::is_same<decltype(done(begin + t)), bool>::value)
                              {
-                               if constexpr(std::is_same<decltype(done(begin + t)), bool>::value)
-                               {
-                                 return done(begin + t);
-                               }
-                               else
-                               {
-                                 done(begin + t);
-                                 return true;
-                               }
+                               return done(begin + t);
                              }
-                             catch(const std::bad_alloc &)
+                             else
                              {
-                               return false;
+                               done(begin + t);
+                               return true;
                              }
                            });
 }

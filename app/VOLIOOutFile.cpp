@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +27,7 @@ VolioOutFile::~VolioOutFile()
 bool VolioOutFile::open()
 {
   static std::atomic<unsigned> serial(0);
-  /* A folder under the final name could never be replaced by the file. */
-  struct stat st;
-  if((stat(final_.constData(), &st) == 0 && S_ISDIR(st.st_mode)) || write_protected())
+  if(obstacle() != Obstacle::none)
   {
     return false;
   }
@@ -55,14 +54,86 @@ bool VolioOutFile::open()
   return true;
 }
 
-bool VolioOutFile::write_protected() const
+VolioOutFile::Obstacle VolioOutFile::obstacle() const
 {
+  /* Judged on the entry itself, as the rename sees it: a link is replaced
+   * whatever it points at, a folder never is. */
   struct stat st;
-  if(lstat(final_.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+  if(lstat(final_.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+  {
+    return Obstacle::folder;
+  }
+  return write_protected() ? Obstacle::write_protected : Obstacle::none;
+}
+
+namespace {
+
+/* The entry under a name, not followed: its type, owner and whether it is
+ * append-only, immutable or the root of a mount.  statx tells the last;
+ * where it is missing, lstat tells the rest. */
+struct Entry
+{
+  mode_t mode;
+  uid_t uid;
+  bool pinned;
+};
+
+bool entry_at(const char *path, Entry *e)
+{
+  struct statx sx;
+  if(statx(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_UID, &sx) == 0)
+  {
+    const std::uint64_t pin = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE | STATX_ATTR_MOUNT_ROOT;
+    *e = Entry{static_cast<mode_t>(sx.stx_mode), static_cast<uid_t>(sx.stx_uid),
+               (sx.stx_attributes & sx.stx_attributes_mask & pin) != 0};
+    return true;
+  }
+  if(errno != ENOSYS)
   {
     return false;
   }
-  /* A file gone since the lstat is no longer there to protect. */
+  struct stat st;
+  if(lstat(path, &st) != 0)
+  {
+    return false;
+  }
+  *e = Entry{st.st_mode, st.st_uid, false};
+  return true;
+}
+
+} // namespace
+
+bool VolioOutFile::write_protected() const
+{
+  Entry e;
+  if(!entry_at(final_.constData(), &e))
+  {
+    return false;
+  }
+  /* No one, root included, may replace an append-only or immutable entry
+   * or one that something is mounted on. */
+  if(e.pinned)
+  {
+    return true;
+  }
+  /* In a folder with the sticky bit only the entry's owner, the folder's
+   * owner and root may replace it. */
+  const uid_t me = geteuid();
+  if(me != 0 && e.uid != me)
+  {
+    const int slash = final_.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : final_.left(slash + 1);
+    struct stat dir;
+    if(stat(folder.constData(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && dir.st_uid != me)
+    {
+      return true;
+    }
+  }
+  if(!S_ISREG(e.mode))
+  {
+    return false;
+  }
+  /* A file gone since it was looked at is no longer there to protect. */
   return access(final_.constData(), W_OK) != 0 && errno != ENOENT;
 }
 

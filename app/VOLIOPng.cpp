@@ -197,29 +197,46 @@ void VolumeIO::save_PNGstack(QString folder)
   const std::size_t fit = budget / (plane * sizeof(QRgb));
   const int threads = static_cast<int>(std::max<std::size_t>(
       1, std::min<std::size_t>(fit, static_cast<std::size_t>(std::min(volio_worker_count(workers), z)))));
-  std::vector<QString> names(static_cast<std::size_t>(z));
-  for(int k = 0; k < z; ++k)
+  std::vector<QString> names;
+  try
   {
-    names[static_cast<std::size_t>(k)] = slice_name(prefix, k);
+    names.resize(static_cast<std::size_t>(z));
+    for(int k = 0; k < z; ++k)
+    {
+      names[static_cast<std::size_t>(k)] = slice_name(prefix, k);
+    }
   }
-  /* A slice the user may not write stops the stack before any slice is
-   * written, not part-way with the slices then in flight written. */
+  catch(const std::bad_alloc &)
+  {
+    volio_fatal("\nERROR: Memory Allocation failed...  [VOLIOsave_PNGstack()]\n");
+  }
+  /* Whatever under a slice's name would stop the stack at its turn stops it
+   * before any slice is written, so that the stack is left as it was rather
+   * than part-way rewritten. */
   for(const QString &name : names)
   {
-    if(VolioOutFile(name).write_protected())
+    const VolioOutFile::Obstacle obstacle = VolioOutFile(name).obstacle();
+    if(obstacle == VolioOutFile::Obstacle::folder)
+    {
+      std::printf("\nERROR: Folder in place of PNG slice %s...  [VOLIOsave_PNGstack()]\n", name.toLocal8Bit().constData());
+      volio_fatal("");
+    }
+    if(obstacle == VolioOutFile::Obstacle::write_protected)
     {
       std::printf("\nERROR: Write-protected PNG slice %s...  [VOLIOsave_PNGstack()]\n", name.toLocal8Bit().constData());
       volio_fatal("");
     }
   }
   /* One image buffer per worker; the image class is reentrant, not shared. */
-  std::vector<std::vector<QRgb>> buffers(static_cast<std::size_t>(threads));
+  std::vector<std::vector<QRgb>> buffers;
   try
   {
+    buffers.resize(static_cast<std::size_t>(threads));
     for(std::vector<QRgb> &b : buffers)
     {
       b.resize(plane);
     }
+    prepare_image_writers();
   }
   catch(const std::bad_alloc &)
   {
@@ -247,7 +264,6 @@ void VolumeIO::save_PNGstack(QString folder)
     }
     return ok;
   };
-  prepare_image_writers();
   if(!volio_run_ordered(z, threads, encode, report))
   {
     buffers.clear();

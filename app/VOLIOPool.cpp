@@ -1,16 +1,39 @@
 #include "VOLIOPool.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
-#include <vector>
 
-bool volio_run_ordered(int n, int threads, const std::function<bool(int, int)> &task,
-                       const std::function<bool(int, bool)> &done)
+namespace
+{
+/* Joins every worker started, however the calling thread leaves: a
+ * std::thread destroyed while joinable would end the program. */
+struct Joiner
+{
+  std::thread *threads;
+  int started;
+  std::mutex &lock;
+  bool &stop;
+
+  ~Joiner()
+  {
+    {
+      std::lock_guard<std::mutex> g(lock);
+      stop = true;
+    }
+    for(int w = 0; w < started; ++w)
+    {
+      threads[w].join();
+    }
+  }
+};
+}  // namespace
+
+bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, VolioCall<bool(int, bool)> done)
 {
   if(n <= 0)
   {
@@ -18,7 +41,8 @@ bool volio_run_ordered(int n, int threads, const std::function<bool(int, int)> &
   }
   threads = std::max(1, std::min(threads, n));
   /* An exception cannot leave a worker thread: memory that a task cannot
-   * have fails that task, as any other failure of it would. */
+   * have fails that task, as any other failure of it would.  The same holds
+   * for done on the calling thread, whose callers are promised a result. */
   auto run_task = [&](int w, int t) -> bool {
     try
     {
@@ -29,10 +53,21 @@ bool volio_run_ordered(int n, int threads, const std::function<bool(int, int)> &
       return false;
     }
   };
+  auto report = [&](int t, bool ok) -> bool {
+    try
+    {
+      return done(t, ok);
+    }
+    catch(const std::bad_alloc &)
+    {
+      return false;
+    }
+  };
   auto sequential = [&]() -> bool {
     for(int t = 0; t < n; ++t)
     {
-      if(!done(t, run_task(0, t)))
+      const bool ok = run_task(0, t);
+      if(!report(t, ok) || !ok)
       {
         return false;
       }
@@ -43,69 +78,85 @@ bool volio_run_ordered(int n, int threads, const std::function<bool(int, int)> &
   {
     return sequential();
   }
-  std::vector<unsigned char> status(static_cast<std::size_t>(n), 0);
+  /* The pool's own state is had first, without throwing: when it cannot
+   * be had, the work is done here, one task after the other. */
+  std::unique_ptr<unsigned char[]> status(new(std::nothrow) unsigned char[static_cast<std::size_t>(n)]());
+  std::unique_ptr<std::thread[]> pool(new(std::nothrow) std::thread[static_cast<std::size_t>(threads)]);
+  if(!status || !pool)
+  {
+    return sequential();
+  }
+  /* Tasks are taken and their ends recorded under one lock, so that once a
+   * failure has set `stop` no worker takes another task. */
   std::mutex lock;
   std::condition_variable changed;
-  std::atomic<int> next(0);
-  std::atomic<bool> stop(false);
+  int next = 0;
+  bool stop = false;
   auto worker = [&](int w) {
     for(;;)
     {
-      if(stop.load())
+      int t;
       {
-        return;
-      }
-      const int t = next.fetch_add(1);
-      if(t >= n)
-      {
-        return;
+        std::lock_guard<std::mutex> g(lock);
+        if(stop || next >= n)
+        {
+          return;
+        }
+        t = next++;
       }
       const bool ok = run_task(w, t);
       {
         std::lock_guard<std::mutex> g(lock);
         status[static_cast<std::size_t>(t)] = ok ? 1 : 2;
+        if(!ok)
+        {
+          stop = true;
+        }
       }
       changed.notify_all();
     }
   };
-  std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(threads));
-  for(int w = 0; w < threads; ++w)
-  {
-    /* The system may refuse a thread: fewer threads only means fewer hands,
-     * and with none at all the work is done here. */
-    try
-    {
-      pool.emplace_back(worker, w);
-    }
-    catch(const std::system_error &)
-    {
-      break;
-    }
-  }
-  if(pool.empty())
-  {
-    return sequential();
-  }
   bool all = true;
-  for(int t = 0; t < n; ++t)
   {
-    unsigned char st;
+    Joiner joiner{pool.get(), 0, lock, stop};
+    for(int w = 0; w < threads; ++w)
     {
-      std::unique_lock<std::mutex> g(lock);
-      changed.wait(g, [&]() { return status[static_cast<std::size_t>(t)] != 0; });
-      st = status[static_cast<std::size_t>(t)];
+      /* The system may refuse a thread, or the memory to start one: fewer
+       * threads only means fewer hands, and with none at all the work is
+       * done here. */
+      try
+      {
+        pool[static_cast<std::size_t>(w)] = std::thread(worker, w);
+      }
+      catch(const std::system_error &)
+      {
+        break;
+      }
+      catch(const std::bad_alloc &)
+      {
+        break;
+      }
+      joiner.started = w + 1;
     }
-    if(!done(t, st == 1))
+    if(joiner.started == 0)
     {
-      stop.store(true);
-      all = false;
-      break;
+      return sequential();
     }
-  }
-  for(std::thread &th : pool)
-  {
-    th.join();
+    for(int t = 0; t < n; ++t)
+    {
+      unsigned char st;
+      {
+        std::unique_lock<std::mutex> g(lock);
+        /* A task not taken by the time the work stopped is never started. */
+        changed.wait(g, [&]() { return status[static_cast<std::size_t>(t)] != 0 || (stop && t >= next); });
+        st = status[static_cast<std::size_t>(t)];
+      }
+      if(st == 0 || !report(t, st == 1) || st != 1)
+      {
+        all = false;
+        break;
+      }
+    }
   }
   return all;
 }

@@ -17,8 +17,9 @@
  * renamed onto the final name only once every byte, the flush and the close
  * have succeeded.  So no half-written file ever carries the final name, and
  * whatever entry held that name before (a link too) is replaced, never
- * written through; only a regular file the user may not write is kept and
- * refused.  Not committed, the temporary file is removed. */
+ * written through; only a folder and a file the user may not write or
+ * replace are kept and refused.  Not committed, the temporary file is
+ * removed. */
 class VolioOutFile
 {
 public:
@@ -27,13 +28,27 @@ public:
   VolioOutFile(const VolioOutFile &) = delete;
   VolioOutFile &operator=(const VolioOutFile &) = delete;
 
-  /* Creates the temporary file; false when it cannot be made or when the
-   * final name is write-protected. */
+  /* What stands under the final name that keeps the file from taking it,
+   * as far as can be seen before anything is written. */
+  enum class Obstacle
+  {
+    none,
+    folder,          /* a folder, which the rename cannot replace */
+    write_protected  /* see write_protected */
+  };
+  Obstacle obstacle() const;
+  /* Creates the temporary file; false when it cannot be made or when
+   * something stands under the final name (obstacle). */
   bool open();
-  /* True when the final name holds a regular file that the running user may
-   * not write.  The rename would replace it all the same, as the folder
-   * allows that, so its protection is honoured here as a plain open for
-   * writing honours it.  A link is not looked through: it is replaced. */
+  /* True when the final name holds an entry that the running user may not
+   * write or replace: a regular file without write permission for the
+   * user, an append-only or immutable entry, one that something is mounted
+   * on, or another user's entry in a
+   * folder with the sticky bit that the user does not own.  The rename
+   * would replace a file without write permission all the same, as the
+   * folder allows that, so its protection is honoured here as a plain open
+   * for writing honours it; the others the rename itself refuses.  A link
+   * is not looked through: it is replaced. */
   bool write_protected() const;
   /* A stdio stream on the temporary file, for writers that take one. */
   FILE *stream();

@@ -52,16 +52,18 @@ std::size_t Volume::voxel_count() const
 
 /* More than the machine's memory cannot be held: refuse it rather than let
  * an overcommitted allocation fail later, page by page, while it is filled. */
+std::size_t physical_memory_limit = SIZE_MAX;
+
 std::size_t physical_memory()
 {
   const long pages = sysconf(_SC_PHYS_PAGES);
   const long size = sysconf(_SC_PAGE_SIZE);
   if(pages <= 0 || size <= 0)
   {
-    return SIZE_MAX;
+    return physical_memory_limit;
   }
   const std::uint64_t total = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
-  return (total > SIZE_MAX) ? SIZE_MAX : static_cast<std::size_t>(total);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(total, physical_memory_limit));
 }
 
 bool Volume::allocate_bytes(std::size_t n)

@@ -279,7 +279,7 @@ void smooth_row(double *out, const double *const *rows, const double *w, int sid
  * each interior voxel once.  Progress is reported for each interior plane,
  * in order, whatever the number of threads.  False, before anything is
  * done, when the kernel (side^3 weights in w) or the threads' rows could
- * not be had. */
+ * not be had; the planes themselves allocate nothing and so never fail. */
 template <class Put>
 bool smooth_planes(const unsigned char *src, std::size_t stride, const std::vector<double> &w, int r, int x, int y,
                    int z, int workers, Put put)
@@ -288,31 +288,36 @@ bool smooth_planes(const unsigned char *src, std::size_t stride, const std::vect
   const bool any = x >= side && y >= side && z >= side;
   const std::size_t sx = static_cast<std::size_t>(x), sy = static_cast<std::size_t>(y);
   const int threads = any ? std::min(planes_workers(workers), z - 2 * r) : 1;
-  std::vector<RowRing<double>> rings(static_cast<std::size_t>(threads));
-  std::vector<std::vector<double>> sums(static_cast<std::size_t>(threads));
   if(any && w.size() != static_cast<std::size_t>(side) * side * side)
   {
     return false;
   }
+  std::vector<RowRing<double>> rings;
+  std::vector<std::vector<double>> sums;
   if(any)
   {
-    for(int t = 0; t < threads; ++t)
+    try
     {
-      try
+      rings.resize(static_cast<std::size_t>(threads));
+      sums.resize(static_cast<std::size_t>(threads));
+      for(std::vector<double> &s : sums)
       {
-        sums[static_cast<std::size_t>(t)].assign(sx, 0.0);
+        s.assign(sx, 0.0);
       }
-      catch(const std::bad_alloc &)
-      {
-        return false;
-      }
-      if(!rings[static_cast<std::size_t>(t)].reserve(side, x))
+    }
+    catch(const std::bad_alloc &)
+    {
+      return false;
+    }
+    for(RowRing<double> &ring : rings)
+    {
+      if(!ring.reserve(side, x))
       {
         return false;
       }
     }
   }
-  parallel_planes(
+  return parallel_planes(
       r, z - r, threads,
       [&](int worker, int k) {
         if(!any)
@@ -333,7 +338,6 @@ bool smooth_planes(const unsigned char *src, std::size_t stride, const std::vect
         }
       },
       [&](int k) { progress(k, z - r); });
-  return true;
 }
 
 /* One non-zero tap of a Sobel kernel: window row 3a + b, column offset
@@ -661,33 +665,43 @@ void VolumeFilter::gradient(int mode)
   const int first = (mode == 4) ? 0 : mode;
   std::vector<SobelTap> taps[3];
   const double(*kernels[3])[3][3] = {sobel.kx, sobel.ky, sobel.kz};
-  for(int d = 0; d < wanted; ++d)
-  {
-    taps[d] = sobel_taps(kernels[first + d]);
-  }
-
   const std::size_t sx = static_cast<std::size_t>(x), sy = static_cast<std::size_t>(y);
   unsigned char *dst = vol->data;
   const std::size_t limit = (dst != nullptr) ? vol->data_size / 4 : 0;
   const int threads = any ? std::min(planes_workers(workers), z - 2) : 1;
-  std::vector<RowRing<short>> rings(static_cast<std::size_t>(threads));
-  std::vector<std::vector<short>> sums(static_cast<std::size_t>(threads));
-  for(int t = 0; any && t < threads; ++t)
+  /* Everything the planes use is had before the first voxel is written, so
+   * that running out of memory leaves the volume as it was. */
+  std::vector<RowRing<short>> rings;
+  std::vector<std::vector<short>> sums;
+  bool ok = true;
+  try
   {
-    bool ok = rings[static_cast<std::size_t>(t)].reserve(3, x);
-    try
+    for(int d = 0; d < wanted; ++d)
     {
-      sums[static_cast<std::size_t>(t)].assign(3 * sx, 0);
+      taps[d] = sobel_taps(kernels[first + d]);
     }
-    catch(const std::bad_alloc &)
+    if(any)
     {
-      ok = false;
+      rings.resize(static_cast<std::size_t>(threads));
+      sums.resize(static_cast<std::size_t>(threads));
+      for(std::vector<short> &s : sums)
+      {
+        s.assign(3 * sx, 0);
+      }
     }
-    if(!ok)
-    {
-      out_of_memory("gradient");
-      return;
-    }
+  }
+  catch(const std::bad_alloc &)
+  {
+    ok = false;
+  }
+  for(RowRing<short> &ring : rings)
+  {
+    ok = ok && ring.reserve(3, x);
+  }
+  if(!ok)
+  {
+    out_of_memory("gradient");
+    return;
   }
   const unsigned char *src = copy;
   short *g = grad;

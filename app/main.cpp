@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <new>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,9 +119,7 @@ QByteArray working_folder()
   return cwd;
 }
 
-} // namespace
-
-int main(int, char **)
+[[noreturn]] void convert()
 {
   PlatformOpenStandardStreams();
   Volume volume;
@@ -200,4 +199,22 @@ int main(int, char **)
   vio.vol = nullptr;
   std::printf("\nFINISHED SUCCESSFULLY!\n");
   finish(0);
+}
+
+} // namespace
+
+int main(int, char **)
+{
+  /* Memory that cannot be had on the way ends the run as any other fatal
+   * error does, with a message and status 1, never through an exception
+   * leaving main. */
+  try
+  {
+    convert();
+  }
+  catch(const std::bad_alloc &)
+  {
+    std::printf("\nERROR: Memory Allocation failed...  [main()]\n");
+    finish(1);
+  }
 }

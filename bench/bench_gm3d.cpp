@@ -4,10 +4,13 @@
 // of edges: the least any surface builder must do), in the same run.  The
 // surface is a finely divided sphere (latitude rings, poles closed by fans)
 // of about 10^5 and 10^6 triangles whose corners come from one vertex array
-// in ring order, as a file gives them; the model is made as the object-file
-// reader makes it (a hash table of one bucket per vertex).  Prints
-// triangles per second for both, their ratio, and the growth of the time
-// per triangle from the small to the large surface.  The best of a few runs
+// in ring order, as a file gives them, and the same triangles once more in
+// a shuffled order, where the surface grows as many pieces that meet and
+// merge late; the model is made as the object-file reader makes it (a hash
+// table of one bucket per vertex).  Prints triangles per second for both
+// builders in both orders, the model's time over the plain weld's, the
+// growth of the time per triangle from the small to the large surface, and
+// the shuffled order's time over the file order's.  The best of a few runs
 // is reported, after a first run that is not counted: freed memory is kept
 // in the process, so that the runs compare the builders and not the cost
 // of the system's first touch of fresh pages (very high on some virtual
@@ -16,11 +19,13 @@
 // its rings come in ascending z, the order of the hash chains), where the
 // vertex hash takes its terms from the coordinates' bits, and its time is
 // printed against the sphere of radius 100.  No arguments.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -74,6 +79,31 @@ Sphere MakeSphere(int rings, double radius = 100.0)
     s.t.insert(s.t.end(), {south, at(rings, j + 1), at(rings, j)});
   }
   return s;
+}
+
+// The same triangles in an order fixed by seed, each with its corners as
+// they were.
+Sphere Shuffled(const Sphere &s, unsigned seed)
+{
+  Sphere o;
+  o.v = s.v;
+  const size_t nT = s.t.size() / 3;
+  std::vector<size_t> order(nT);
+  for(size_t i = 0; i < nT; ++i)
+  {
+    order[i] = i;
+  }
+  std::mt19937_64 rng(seed);
+  for(size_t i = nT; i > 1; --i)
+  {
+    std::swap(order[i - 1], order[rng() % i]);
+  }
+  o.t.reserve(s.t.size());
+  for(size_t i: order)
+  {
+    o.t.insert(o.t.end(), {s.t[3 * i], s.t[3 * i + 1], s.t[3 * i + 2]});
+  }
+  return o;
 }
 
 struct PosKey
@@ -162,9 +192,8 @@ struct Result
   bool ok;
 };
 
-Result Run(int rings, int reps, double radius = 100.0)
+Result Run(const Sphere &s, int reps)
 {
-  Sphere s = MakeSphere(rings, radius);
   Result r{s.t.size() / 3, 1e30, 1e30, true};
   r.ok = BuildModel(s) == PlainWeld(s);
   for(int i = 0; i < reps; ++i)
@@ -181,6 +210,11 @@ Result Run(int rings, int reps, double radius = 100.0)
   return r;
 }
 
+double PerTriangle(double seconds, const Result &r)
+{
+  return seconds / r.triangles;
+}
+
 } // namespace
 
 int main()
@@ -188,26 +222,43 @@ int main()
   (void)mallopt(M_TRIM_THRESHOLD, INT32_MAX);
   (void)mallopt(M_MMAP_THRESHOLD, 1 << 30);
   // 4 r^2 triangles: r = 158 gives about 10^5, r = 500 about 10^6.
-  Result small = Run(158, 5);
-  Result large = Run(500, 3);
-  Result far = Run(158, 3, -1e20);
-  for(const Result *r: {&small, &large})
+  Sphere s5 = MakeSphere(158), s6 = MakeSphere(500);
+  Result small = Run(s5, 5);
+  Result smallShuf = Run(Shuffled(s5, 1), 5);
+  Result large = Run(s6, 3);
+  Result largeShuf = Run(Shuffled(s6, 1), 3);
+  Result far = Run(MakeSphere(158, -1e20), 3);
+  std::printf("%9s  %-9s %12s %12s %12s\n", "triangles", "order",
+              "model tri/s", "plain tri/s", "model/plain");
+  const struct
   {
-    std::printf("%8zu triangles: model %.3g tri/s, plain weld %.3g tri/s, "
-                "model/plain time %.2f%s\n",
-                r->triangles, r->triangles / r->model,
-                r->triangles / r->plain, r->model / r->plain,
-                r->ok ? "" : "  (MISMATCH)");
+    const Result *r;
+    const char *order;
+  } rows[] = {{&small, "file"},
+              {&smallShuf, "shuffled"},
+              {&large, "file"},
+              {&largeShuf, "shuffled"}};
+  for(const auto &row: rows)
+  {
+    const Result *r = row.r;
+    std::printf("%9zu  %-9s %12.3g %12.3g %12.2f%s\n", r->triangles,
+                row.order, r->triangles / r->model, r->triangles / r->plain,
+                r->model / r->plain, r->ok ? "" : "  (MISMATCH)");
   }
-  double perSmall = small.model / small.triangles;
-  double perLarge = large.model / large.triangles;
-  std::printf("time per triangle, 10^6 over 10^5: model %.2f, plain %.2f\n",
-              perLarge / perSmall,
-              (large.plain / large.triangles) /
-                  (small.plain / small.triangles));
-  std::printf("%8zu triangles at radius -1e20: model %.3g tri/s, time over "
+  std::printf("time per triangle, 10^6 over 10^5: file order model %.2f, "
+              "plain %.2f; shuffled model %.2f, plain %.2f\n",
+              PerTriangle(large.model, large) / PerTriangle(small.model, small),
+              PerTriangle(large.plain, large) / PerTriangle(small.plain, small),
+              PerTriangle(largeShuf.model, largeShuf) /
+                  PerTriangle(smallShuf.model, smallShuf),
+              PerTriangle(largeShuf.plain, largeShuf) /
+                  PerTriangle(smallShuf.plain, smallShuf));
+  std::printf("model time, shuffled over file order: 10^5 %.2f, 10^6 %.2f\n",
+              smallShuf.model / small.model, largeShuf.model / large.model);
+  std::printf("%9zu triangles at radius -1e20: model %.3g tri/s, time over "
               "radius 100 %.2f%s\n",
               far.triangles, far.triangles / far.model,
               far.model / small.model, far.ok ? "" : "  (MISMATCH)");
-  return (small.ok && large.ok && far.ok) ? 0 : 1;
+  return (small.ok && smallShuf.ok && large.ok && largeShuf.ok && far.ok) ? 0
+                                                                           : 1;
 }

@@ -12,6 +12,10 @@
 #include "WlzFile.h"
 #include "WlzStreams.h"
 
+// A few bytes of intervals may ask for as much fill as the machine holds;
+// the fuzz targets allow little, so that every input stays quick.
+inline const bool kFuzzFillLimitSet = (WlzReadSetFillLimit(int64_t(16) << 20), true);
+
 // The object read from size bytes at data through a memory stream, once
 // the other streams have been seen to give the same.
 inline WlzObject *FuzzReadObj(const void *data, size_t size, WlzErrorNum *err)

@@ -1,11 +1,10 @@
 // libFuzzer target for the object-file reader.  Whatever it reads is also
 // written: an object read without error must write without error, and its
 // file must then read and write back to the same bytes (a geometric model,
-// which the construction rebuilds, need only write again; a contour without
-// a model is read but not written).  Every read, of the input and of the
-// file the writer made, is made from a regular file, a memory stream and a
-// stream whose end the reader cannot know, and must give the same from
-// each.
+// which the construction rebuilds, need only write again).  Every read, of
+// the input and of the file the writer made, is made from a regular file, a
+// memory stream and a stream whose end the reader cannot know, and must
+// give the same from each.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,10 +33,8 @@ WlzErrorNum Write(WlzObject *obj, Out *out)
 
 // Whether obj holds a contour (with a model when withModel is set, without
 // one otherwise), looking through transformed objects and compound arrays,
-// since either can carry one.  Reading rebuilds a model
-// through the model construction, which may number it differently; a
-// contour without a model, which a record without vertices reads as, is one
-// the writer refuses.
+// since either can carry one.  Reading rebuilds a model through the model
+// construction, which may number it differently.
 bool HoldsContour(WlzObject *obj, bool withModel)
 {
   if(obj == nullptr) return false;
@@ -64,21 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   if(obj == nullptr) return 0;
   Out first;
   WlzErrorNum werr = Write(obj, &first);
-  if(err == WLZ_ERR_NONE && !HoldsContour(obj, false))
+  if(err == WLZ_ERR_NONE)
   {
     if(werr != WLZ_ERR_NONE) abort();
     WlzObject *again = FuzzReadObj(first.buf, first.size, &err);
     if(again == nullptr || err != WLZ_ERR_NONE) abort();
     Out second;
-    // A model whose every simplex the construction dropped comes back as
-    // a contour without one.  A rebuilt model need only write again: the
-    // construction may renumber it, and at extreme coordinates drop a
-    // simplex that its tolerances no longer tell apart.
+    // A rebuilt model need only write again: the construction may
+    // renumber it, and at extreme coordinates drop a simplex that its
+    // tolerances no longer tell apart (one that drops every simplex comes
+    // back as a contour without a model).
     bool model = HoldsContour(obj, true);
-    if(!HoldsContour(again, false) &&
-       (Write(again, &second) != WLZ_ERR_NONE ||
-        (!model && (second.size != first.size ||
-                    std::memcmp(first.buf, second.buf, first.size) != 0))))
+    if(Write(again, &second) != WLZ_ERR_NONE ||
+       (!model && (second.size != first.size ||
+                   std::memcmp(first.buf, second.buf, first.size) != 0)))
       abort();
     free(second.buf);
     WlzFreeObj(again);

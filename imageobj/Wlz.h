@@ -287,7 +287,10 @@ WlzGMVertex *WlzGMModelMatchVertexG3D(WlzGMModel *model, WlzDVertex3 pos);
  * and the ones made deleted again; the new vertices handed in (geometry
  * set, no disk, not hashed) stay the caller's.  On success the new face is
  * stored through dstFace.  They trust their arguments: distinct live
- * vertices in the situation their name says. */
+ * vertices in the situation their name says.  A triangle that joins
+ * shells is linked into one of them by fixed rules, which also fix its
+ * first corner; the loop uses of the smaller shell then move into the
+ * larger, whose record remains (the receiving one's on equal sizes). */
 WlzErrorNum WlzGMModelAddTriangleNewShell3D(WlzGMModel *model,
                                             WlzGMFace **dstFace,
                                             WlzGMVertex *v0, WlzGMVertex *v1,

@@ -151,9 +151,9 @@ WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model,
    * then leaves no trace. */
   WlzGMVertex *v[3];
   int isNew[3], mask = 0;
+  WlzGMModelMatchVerticesG3D(model, 3, pos, v);
   for(int i = 0; i < 3; ++i)
   {
-    v[i] = WlzGMModelMatchVertexG3D(model, pos[i]);
     isNew[i] = (v[i] == NULL);
     mask |= isNew[i] ? 0 : (1 << i);
   }

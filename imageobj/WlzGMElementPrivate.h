@@ -4,9 +4,11 @@
  * Internal to the geometric model sources: deletion of an element of any
  * kind, found from its type code, so that a construction that fails part-way
  * can give back every element it made for the simplex; conversions into
- * integer geometry; and the degenerate test of the 3D construction.
+ * integer geometry; the degenerate test of the 3D construction; and the
+ * lookup of a triangle's three corners at once.
  */
 #include <limits.h>
+#include <math.h>
 #include "Wlz.h"
 
 /* Deletes one element (vertex, vertex use, disk, edge, edge use, face, loop
@@ -14,6 +16,11 @@
  * complemented, live counts lowered; a vertex or shell takes its geometry
  * record with it.  NULL elements and deleted ones are skipped. */
 WlzErrorNum WlzGMModelDeleteElm(WlzGMModel *model, void *elm);
+
+/* Looks up n (at most 3) positions at once into dst, each exactly as
+ * WlzGMModelMatchVertexG3D would: the vertex at the position, or NULL. */
+void WlzGMModelMatchVerticesG3D(WlzGMModel *model, int n,
+                                const WlzDVertex3 *pos, WlzGMVertex **dst);
 
 /* The elements one construction step has made so far, so that a step that
  * fails part-way deletes them again and leaves no live element linked to
@@ -105,7 +112,48 @@ static inline int WlzGMModelTypeValid(int type)
  * plain formula is exact from every corner (integer corners of moderate
  * size, for one) the answer is the plain formula's.  A NaN counts as
  * degenerate. */
-int WlzGeomTriangleAreaSqAtMost3D(WlzDVertex3 p0, WlzDVertex3 p1,
-                                  WlzDVertex3 p2, double tolSq);
+int WlzGeomTriangleAreaSqAtMostFrom3D(WlzDVertex3 p0, WlzDVertex3 p1,
+                                      WlzDVertex3 p2, double tolSq);
+
+/* The same answer, given at once for the triangles that are plainly
+ * degenerate or plainly not.  The squared area is first formed as it is
+ * from corner 0.  With s the largest sum of the two sides' components
+ * there, every side of the triangle, from whichever corner it is formed,
+ * has components of at most about s, and the squared area formed from any
+ * corner lies within 132 eps s^4 of the true one (eps = 2^-53).  So where
+ * the value from corner 0 lies further than 320 eps s^4 from tolSq, the
+ * corner that WlzGeomTriangleAreaSqAtMostFrom3D takes would give the same
+ * answer.  The range of s keeps every product finite and what underflows
+ * far below that bound; triangles outside it, or that close to the
+ * tolerance, are left to WlzGeomTriangleAreaSqAtMostFrom3D. */
+static inline int WlzGeomTriangleAreaSqAtMost3D(WlzDVertex3 p0,
+                                                WlzDVertex3 p1,
+                                                WlzDVertex3 p2, double tolSq)
+{
+  WlzDVertex3 u = {p1.vtX - p0.vtX, p1.vtY - p0.vtY, p1.vtZ - p0.vtZ};
+  WlzDVertex3 v = {p2.vtX - p0.vtX, p2.vtY - p0.vtY, p2.vtZ - p0.vtZ};
+  double sx = fabs(u.vtX) + fabs(v.vtX), sy = fabs(u.vtY) + fabs(v.vtY);
+  double sz = fabs(u.vtZ) + fabs(v.vtZ);
+  double s = (sx > sy) ? sx : sy;
+  s = (sz > s) ? sz : s;
+  if(s >= 0x1p-200 && s <= 0x1p199)
+  {
+    double cx = u.vtY * v.vtZ - u.vtZ * v.vtY;
+    double cy = u.vtZ * v.vtX - u.vtX * v.vtZ;
+    double cz = u.vtX * v.vtY - u.vtY * v.vtX;
+    double a = cz * cz + cy * cy + cx * cx;
+    double s2 = s * s;
+    double margin = 0x1.4p-45 * s2 * s2; /* 320 eps s^4 */
+    if(a > tolSq + margin)
+    {
+      return 0;
+    }
+    if(a < tolSq - margin)
+    {
+      return 1;
+    }
+  }
+  return WlzGeomTriangleAreaSqAtMostFrom3D(p0, p1, p2, tolSq);
+}
 
 #endif /* WLZGMELEMENTPRIVATE_H */

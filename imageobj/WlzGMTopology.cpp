@@ -16,28 +16,24 @@ static inline T *WlzGMRingStep(T *e, T *first)
   return (e->next == first) ? NULL : e->next;
 }
 
-/* Whether one of the vertex's uses starts a use of edge e.  Disks without
- * uses and uses without an edge use, as a vertex being linked has, are
- * passed over. */
-static int WlzGMVertexUsesEdge(WlzGMVertex *a, WlzGMEdge *e)
+/* The vertex at the far end of an edge use, where the next use of its
+ * loop starts; NULL while the use is not linked that far. */
+static inline WlzGMVertex *WlzGMEdgeTFarVertex(WlzGMEdgeT *t)
 {
-  for(WlzGMDiskT *aD = a->diskT; aD; aD = WlzGMRingStep(aD, a->diskT))
-  {
-    for(WlzGMVertexT *aT = aD->vertexT; aT;
-        aT = WlzGMRingStep(aT, aD->vertexT))
-    {
-      if(aT->parent && aT->parent->edge == e)
-      {
-        return 1;
-      }
-    }
-  }
-  return 0;
+  WlzGMEdgeT *n = t->next;
+  WlzGMVertexT *nT = n ? n->vertexT : NULL;
+  WlzGMDiskT *nD = nT ? nT->diskT : NULL;
+  return nD ? nD->vertex : NULL;
 }
 
+/* In a linked model a vertex has a use of an edge exactly when it is one
+ * of the edge's ends, so the uses of b alone are walked and the far end
+ * of each of their edges is compared with a: the first edge that a uses,
+ * in the order of b's disks and uses, is found without walking a's uses
+ * for every use of b. */
 WlzGMEdge *WlzGMVertexCommonEdge(WlzGMVertex *a, WlzGMVertex *b)
 {
-  if(a == NULL || b == NULL)
+  if(a == NULL || b == NULL || a->diskT == NULL)
   {
     return NULL;
   }
@@ -46,10 +42,10 @@ WlzGMEdge *WlzGMVertexCommonEdge(WlzGMVertex *a, WlzGMVertex *b)
     for(WlzGMVertexT *bT = bD->vertexT; bT;
         bT = WlzGMRingStep(bT, bD->vertexT))
     {
-      WlzGMEdge *e = bT->parent ? bT->parent->edge : NULL;
-      if(e && WlzGMVertexUsesEdge(a, e))
+      WlzGMEdgeT *t = bT->parent;
+      if(t && t->edge && (a == b || WlzGMEdgeTFarVertex(t) == a))
       {
-        return e;
+        return t->edge;
       }
     }
   }

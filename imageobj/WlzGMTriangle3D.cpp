@@ -114,8 +114,17 @@ static inline WlzGMVertex *WlzGMEdgeTVertex(WlzGMEdgeT *eT)
   return eT->vertexT->diskT->vertex;
 }
 
-static WlzDVertex3 WlzGMVertexPos(WlzGMVertex *v)
+/* A vertex's position; the double kinds, which the radial walk reads for
+ * every member of a ring, are read in place. */
+static inline WlzDVertex3 WlzGMVertexPos(WlzGMVertex *v)
 {
+  WlzGMVertexGU g = v->geometry;
+  int t = g.core ? g.core->type : 0;
+  if(t == WLZ_GMELM_VERTEX_G3D || t == WLZ_GMELM_VERTEX_G3N)
+  {
+    return (t == WLZ_GMELM_VERTEX_G3D) ? g.vg3D->position :
+                                         g.vg3N->position;
+  }
   WlzDVertex3 p = {0.0, 0.0, 0.0};
   (void)WlzGMVertexGetG3D(v, &p);
   return p;
@@ -140,9 +149,13 @@ static inline double WlzGMDot3(WlzDVertex3 a, WlzDVertex3 b)
   return a.vtX * b.vtX + a.vtY * b.vtY + a.vtZ * b.vtZ;
 }
 
+/* The largest magnitude of v's components; the vectors here are formed
+ * from finite positions, so they hold no NaN. */
 static inline double WlzGMMaxAbs3(WlzDVertex3 v)
 {
-  return fmax(fabs(v.vtX), fmax(fabs(v.vtY), fabs(v.vtZ)));
+  double x = fabs(v.vtX), y = fabs(v.vtY), z = fabs(v.vtZ);
+  double m = (x > y) ? x : y;
+  return (z > m) ? z : m;
 }
 
 static inline WlzDVertex3 WlzGMScale3(WlzDVertex3 v, int e)
@@ -156,21 +169,29 @@ static inline WlzDVertex3 WlzGMScale3(WlzDVertex3 v, int e)
  * nor fade into the subnormals. */
 static const double WlzGMUnitMin = 0x1p-500, WlzGMUnitMax = 0x1p500;
 
+/* Scales v by a power of two to a largest component in [0.5, 1) and gives
+ * its length then; 0 when it has no length to scale. */
+static double WlzGMUnitScale3(WlzDVertex3 *v)
+{
+  double m = WlzGMMaxAbs3(*v);
+  if(!(m > 0.0) || !isfinite(m))
+  {
+    return 0.0;
+  }
+  int k = 0;
+  (void)frexp(m, &k);
+  *v = WlzGMScale3(*v, -k);
+  return sqrt(WlzGMDot3(*v, *v));
+}
+
 /* Scales v to unit length; 0 when it has no length to scale. */
-static int WlzGMUnit3(WlzDVertex3 *v)
+static inline int WlzGMUnit3(WlzDVertex3 *v)
 {
   double len = sqrt(WlzGMDot3(*v, *v));
-  if(!(len >= WlzGMUnitMin && len <= WlzGMUnitMax))
+  if(!(len >= WlzGMUnitMin && len <= WlzGMUnitMax) &&
+     !((len = WlzGMUnitScale3(v)) > 0.0))
   {
-    double m = WlzGMMaxAbs3(*v);
-    if(!(m > 0.0) || !isfinite(m))
-    {
-      return 0;
-    }
-    int k = 0;
-    (void)frexp(m, &k);
-    *v = WlzGMScale3(*v, -k);
-    len = sqrt(WlzGMDot3(*v, *v));
+    return 0;
   }
   v->vtX /= len;
   v->vtY /= len;
@@ -178,16 +199,209 @@ static int WlzGMUnit3(WlzDVertex3 *v)
   return 1;
 }
 
-/* b - a times 2^e (e <= 0), without the overflow of b - a itself. */
-static WlzDVertex3 WlzGMSideScaled3(WlzDVertex3 a, WlzDVertex3 b, int e)
+/* b - a as m times 2^k, k returned, with m's largest component in
+ * [0.5, 1) (m zero when b is a), formed from the halves of a and b where
+ * b - a itself would overflow. */
+static int WlzGMSideScaled3(WlzDVertex3 a, WlzDVertex3 b, WlzDVertex3 *m)
 {
   WlzDVertex3 d = WlzGMSub3(b, a);
-  if(e == 0)
+  int h = 0;
+  if(!isfinite(WlzGMMaxAbs3(d)))
   {
-    return d;
+    d = WlzGMSub3(WlzGMScale3(b, -1), WlzGMScale3(a, -1));
+    h = 1;
   }
-  return isfinite(WlzGMMaxAbs3(d)) ? WlzGMScale3(d, e) :
-         WlzGMSub3(WlzGMScale3(b, e), WlzGMScale3(a, e));
+  int k = 0;
+  double mx = WlzGMMaxAbs3(d);
+  if(mx > 0.0)
+  {
+    (void)frexp(mx, &k);
+  }
+  *m = WlzGMScale3(d, -k);
+  return k + h;
+}
+
+/* The plane across an edge at its start p0, spanned by the unit vectors n
+ * (normal to the new face) and w. */
+typedef struct _WlzGMRadialPlane
+{
+  WlzDVertex3 p0, n, w;
+} WlzGMRadialPlane;
+
+/* Sets the plane for the new use from p0 to p1 whose face's third corner
+ * is p2, d being p2 - p0; 0 when the corners leave no plane.  Only
+ * directions make it, so the edge and the side to p2 are scaled alone
+ * where they must be. */
+static int WlzGMRadialPlaneSet(WlzGMRadialPlane *pl, WlzDVertex3 p1,
+                               WlzDVertex3 p2, WlzDVertex3 d)
+{
+  WlzDVertex3 u = WlzGMSub3(pl->p0, p1);
+  double len = sqrt(WlzGMDot3(u, u));
+  if(!(len >= WlzGMUnitMin && len <= WlzGMUnitMax))
+  {
+    (void)WlzGMSideScaled3(p1, pl->p0, &u);
+  }
+  double md = WlzGMMaxAbs3(d);
+  if(!(md >= WlzGMUnitMin && md <= WlzGMUnitMax))
+  {
+    (void)WlzGMSideScaled3(pl->p0, p2, &d);
+  }
+  if(!WlzGMUnit3(&u))
+  {
+    return 0;
+  }
+  pl->n = WlzGMCross3(u, d);
+  if(!WlzGMUnit3(&pl->n))
+  {
+    return 0;
+  }
+  pl->w = WlzGMCross3(u, pl->n);
+  return 1;
+}
+
+/* Points of the plane whose coordinates sum to a magnitude in this range
+ * go into the area test as they are: none of its products overflows, and
+ * none underflows far enough to lose what decides it. */
+static const double WlzGMPlaneMin = 0x1p-450, WlzGMPlaneMax = 0x1p450;
+
+static inline int WlzGMPlaneSound(WlzDVertex2 p)
+{
+  double s = fabs(p.vtX) + fabs(p.vtY);
+  return (s >= WlzGMPlaneMin) & (s <= WlzGMPlaneMax);
+}
+
+/* Where the third corner q of a face puts its use in the plane, formed as
+ * it is: x = n.r, y = w.r for r = q - p0. */
+static inline WlzDVertex2 WlzGMPlanePlain(const WlzGMRadialPlane *pl,
+                                          WlzDVertex3 q)
+{
+  WlzDVertex3 r = WlzGMSub3(q, pl->p0);
+  WlzDVertex2 p = {WlzGMDot3(pl->w, r), WlzGMDot3(pl->n, r)};
+  return p;
+}
+
+static inline WlzDVertex3 WlzGMEdgeTThird(WlzGMEdgeT *eT)
+{
+  return WlzGMVertexPos(WlzGMEdgeTVertex(eT->prev));
+}
+
+/* The member of the ring from first after which a use with point q goes:
+ * the choice starts at first and moves to every later member that lies
+ * to the left of the line from q through the choice so far.  *sound is
+ * set to 0 when some point left the range where the test is sound as it
+ * is. */
+static WlzGMEdgeT *WlzGMRadialChoosePlain(const WlzGMRadialPlane *pl,
+                                          WlzGMEdgeT *first, WlzDVertex2 q,
+                                          int *sound)
+{
+  WlzGMEdgeT *best = first;
+  WlzDVertex2 b = WlzGMPlanePlain(pl, WlzGMEdgeTThird(first));
+  int ok = WlzGMPlaneSound(q) & WlzGMPlaneSound(b);
+  for(WlzGMEdgeT *c = first->radial; c != first; c = c->radial)
+  {
+    WlzDVertex2 cp = WlzGMPlanePlain(pl, WlzGMEdgeTThird(c));
+    ok &= WlzGMPlaneSound(cp);
+    if(WlzGeomTriangleTwiceArea2D(q, b, cp) > 0.0)
+    {
+      best = c;
+      b = cp;
+    }
+  }
+  *sound = ok;
+  return best;
+}
+
+/* A point of the plane, m times 2^k.  A plain point has m formed as it
+ * is, with k 0. */
+typedef struct _WlzGMPlanePoint
+{
+  WlzDVertex2 m;
+  int k;
+  int plain;
+} WlzGMPlanePoint;
+
+static inline WlzDVertex2 WlzGMScale2(WlzDVertex2 v, int e)
+{
+  WlzDVertex2 s = {ldexp(v.vtY, e), ldexp(v.vtX, e)};
+  return s;
+}
+
+/* v scaled by a power of two to a largest coordinate in [0.5, 1), the
+ * exponent taken added to *k; zero stays zero. */
+static inline WlzDVertex2 WlzGMNormal2(WlzDVertex2 v, int *k)
+{
+  int j = 0;
+  double mx = fmax(fabs(v.vtX), fabs(v.vtY));
+  if(mx > 0.0)
+  {
+    (void)frexp(mx, &j);
+  }
+  *k += j;
+  return WlzGMScale2(v, -j);
+}
+
+/* The point of the third corner q, as it is where that is sound, else
+ * formed from the side q - p0 scaled. */
+static WlzGMPlanePoint WlzGMPlaneAt(const WlzGMRadialPlane *pl,
+                                    WlzDVertex3 q)
+{
+  WlzGMPlanePoint pt = {WlzGMPlanePlain(pl, q), 0, 1};
+  if(!WlzGMPlaneSound(pt.m))
+  {
+    WlzDVertex3 r;
+    pt.k = WlzGMSideScaled3(pl->p0, q, &r);
+    WlzDVertex2 m = {WlzGMDot3(pl->w, r), WlzGMDot3(pl->n, r)};
+    pt.m = WlzGMNormal2(m, &pt.k);
+    pt.plain = 0;
+  }
+  return pt;
+}
+
+/* The direction of a - b, scaled to a largest coordinate in [0.5, 1): the
+ * two are brought to the larger one's scale, where the smaller one can
+ * only lose what is below that scale's rounding. */
+static WlzDVertex2 WlzGMPlaneDir(WlzGMPlanePoint a, WlzGMPlanePoint b)
+{
+  int k = (a.k > b.k) ? a.k : b.k;
+  WlzDVertex2 am = WlzGMScale2(a.m, a.k - k), bm = WlzGMScale2(b.m, b.k - k);
+  WlzDVertex2 d = {am.vtY - bm.vtY, am.vtX - bm.vtX};
+  int j = 0;
+  return WlzGMNormal2(d, &j);
+}
+
+/* Whether c lies to the left of the line from q through b.  Each test is
+ * made at its own scale: plain points as they are, any others by the
+ * directions from q to b and to c, each scaled alone, so that a ring of
+ * short and long sides loses neither to underflow nor to overflow. */
+static int WlzGMPlaneLeft(WlzGMPlanePoint q, WlzGMPlanePoint b,
+                          WlzGMPlanePoint c)
+{
+  if(q.plain & b.plain & c.plain)
+  {
+    return WlzGeomTriangleTwiceArea2D(q.m, b.m, c.m) > 0.0;
+  }
+  WlzDVertex2 db = WlzGMPlaneDir(b, q), dc = WlzGMPlaneDir(c, q);
+  return db.vtX * dc.vtY - dc.vtX * db.vtY > 0.0;
+}
+
+/* The same choice as WlzGMRadialChoosePlain, each test made at its own
+ * scale, for any finite corners. */
+static WlzGMEdgeT *WlzGMRadialChooseScaled(const WlzGMRadialPlane *pl,
+                                           WlzGMEdgeT *first, WlzDVertex3 p2)
+{
+  WlzGMEdgeT *best = first;
+  WlzGMPlanePoint q = WlzGMPlaneAt(pl, p2);
+  WlzGMPlanePoint b = WlzGMPlaneAt(pl, WlzGMEdgeTThird(first));
+  for(WlzGMEdgeT *c = first->radial; c != first; c = c->radial)
+  {
+    WlzGMPlanePoint cp = WlzGMPlaneAt(pl, WlzGMEdgeTThird(c));
+    if(WlzGMPlaneLeft(q, b, cp))
+    {
+      best = c;
+      b = cp;
+    }
+  }
+  return best;
 }
 
 void WlzGMEdgeTInsertRadial(WlzGMEdgeT *nET)
@@ -204,50 +418,23 @@ void WlzGMEdgeTInsertRadial(WlzGMEdgeT *nET)
     /* The plane across the edge at its start, spanned by n (normal to the
      * new face) and w; every use of the ring is placed there by the third
      * corner of its face.  Coincident corners leave no plane, and the new
-     * use then simply follows the ring's first member.  The points are
-     * compared with each other, so all the sides are formed at one scale:
-     * as they are while every corner lies within 2^499, else scaled by a
-     * power of two that brings the largest corner there, so that no
-     * product overflows. */
-    WlzDVertex3 p0 = WlzGMVertexPos(v0);
+     * use then simply follows the ring's first member.  The ring is
+     * walked with the points as they are; only a ring with a point that
+     * could not be tested so is walked again, testing at each comparison's
+     * own scale. */
+    WlzGMRadialPlane pl;
+    pl.p0 = WlzGMVertexPos(v0);
     WlzDVertex3 p1 = WlzGMVertexPos(WlzGMEdgeTVertex(nET->next));
     WlzDVertex3 p2 = WlzGMVertexPos(WlzGMEdgeTVertex(nET->prev));
-    double big = fmax(WlzGMMaxAbs3(p0), fmax(WlzGMMaxAbs3(p1),
-                                             WlzGMMaxAbs3(p2)));
-    for(WlzGMEdgeT *c = first; ; c = c->radial)
+    WlzDVertex3 d = WlzGMSub3(p2, pl.p0);
+    if(WlzGMRadialPlaneSet(&pl, p1, p2, d))
     {
-      big = fmax(big, WlzGMMaxAbs3(WlzGMVertexPos(WlzGMEdgeTVertex(c->prev))));
-      if(c->radial == first)
+      int sound = 0;
+      WlzDVertex2 q = {WlzGMDot3(pl.w, d), WlzGMDot3(pl.n, d)};
+      best = WlzGMRadialChoosePlain(&pl, first, q, &sound);
+      if(!sound)
       {
-        break;
-      }
-    }
-    int e = 0;
-    if(big > 0x1p499)
-    {
-      (void)frexp(big, &e);
-      e = 499 - e;
-    }
-    WlzDVertex3 u = WlzGMSideScaled3(p1, p0, e);
-    WlzDVertex3 d = WlzGMSideScaled3(p0, p2, e);
-    WlzDVertex3 n;
-    if(WlzGMUnit3(&u) && (n = WlzGMCross3(u, d), WlzGMUnit3(&n)))
-    {
-      WlzDVertex3 w = WlzGMCross3(u, n);
-      WlzDVertex2 q = {WlzGMDot3(w, d), WlzGMDot3(n, d)};
-      WlzDVertex3 r = WlzGMSideScaled3(
-          p0, WlzGMVertexPos(WlzGMEdgeTVertex(first->prev)), e);
-      WlzDVertex2 b = {WlzGMDot3(w, r), WlzGMDot3(n, r)};
-      for(WlzGMEdgeT *c = first->radial; c != first; c = c->radial)
-      {
-        r = WlzGMSideScaled3(p0, WlzGMVertexPos(WlzGMEdgeTVertex(c->prev)),
-                             e);
-        WlzDVertex2 cp = {WlzGMDot3(w, r), WlzGMDot3(n, r)};
-        if(WlzGeomTriangleTwiceArea2D(q, b, cp) > 0.0)
-        {
-          best = c;
-          b = cp;
-        }
+        best = WlzGMRadialChooseScaled(&pl, first, p2);
       }
     }
   }
@@ -266,11 +453,44 @@ void WlzGMShellMoveLoopTs(WlzGMShell *dst, WlzGMShell *src)
   }
 }
 
-/* Merges shell 'merged' into 'keeper': the model's entry, the box, the
- * loop uses, then the shell itself goes. */
-static void WlzGMShellMergeInto(WlzGMModel *model, WlzGMShell *keeper,
-                                WlzGMShell *merged)
+/* Whether shell a holds fewer loop uses than shell b.  The two rings are
+ * walked side by side until the shorter one closes, so the answer costs no
+ * more than the smaller shell's length, which moving that shell costs
+ * anyway. */
+static int WlzGMShellSmaller(const WlzGMShell *a, const WlzGMShell *b)
 {
+  const WlzGMLoopT *la = a->child, *lb = b->child;
+  if(la == NULL || lb == NULL)
+  {
+    return la == NULL && lb != NULL;
+  }
+  do
+  {
+    la = la->next;
+    lb = lb->next;
+  } while(la != a->child && lb != b->child);
+  return la == a->child && lb != b->child;
+}
+
+/* Joins the shells 'keeper' and 'merged' into one and gives the shell that
+ * remains: the model's entry, the box, the loop uses, then the other shell
+ * goes.  The loop uses of the smaller shell move into the larger one, and
+ * keeper remains when they are of a size; so no loop use moves more than
+ * about log2 of the model's loop uses times, in whatever order the
+ * triangles come, where always keeping keeper would move a growing surface
+ * again for each small piece it absorbs.  Which of the two records remains
+ * is all that this decides: the box is the union either way, and the
+ * elements, their numbering and the corners of each face were settled by
+ * the builder before the join. */
+static WlzGMShell *WlzGMShellJoin(WlzGMModel *model, WlzGMShell *keeper,
+                                  WlzGMShell *merged)
+{
+  if(WlzGMShellSmaller(keeper, merged))
+  {
+    WlzGMShell *s = keeper;
+    keeper = merged;
+    merged = s;
+  }
   if(model->child == merged)
   {
     model->child = keeper;
@@ -279,6 +499,7 @@ static void WlzGMShellMergeInto(WlzGMModel *model, WlzGMShell *keeper,
   WlzGMShellMoveLoopTs(keeper, merged);
   WlzGMShellUnlink(merged);
   (void)WlzGMModelFreeShell(model, merged);
+  return keeper;
 }
 
 static double WlzGMShellVolume(WlzGMShell *shell)
@@ -531,8 +752,8 @@ WlzErrorNum WlzGMModelAddTriangleTwoVertices3D(WlzGMModel *model,
   });
 }
 
-/* The shell with the larger box survives, k0's on equal volumes; its
- * corner comes first. */
+/* The shell with the larger box receives the triangle, k0's on equal
+ * volumes, and its corner comes first; the join keeps the larger shell. */
 WlzErrorNum WlzGMModelAddTriangleJoinShells3D(WlzGMModel *model,
                                               WlzGMFace **dstFace,
                                               WlzGMVertex *k0,
@@ -547,12 +768,12 @@ WlzErrorNum WlzGMModelAddTriangleJoinShells3D(WlzGMModel *model,
     if(WlzGMShellVolume(s0) < WlzGMShellVolume(s1))
     {
       WlzGMTwoVerticesLink(model, t, k1, k0, u, pU, s1);
-      WlzGMShellMergeInto(model, s1, s0);
+      (void)WlzGMShellJoin(model, s1, s0);
     }
     else
     {
       WlzGMTwoVerticesLink(model, t, k0, k1, u, pU, s0);
-      WlzGMShellMergeInto(model, s0, s1);
+      (void)WlzGMShellJoin(model, s0, s1);
     }
   });
 }
@@ -578,7 +799,8 @@ WlzErrorNum WlzGMModelAddTriangle3V1S3D(WlzGMModel *model,
   });
 }
 
-/* Fixed rules, no volumes: a shell holding two of the corners survives. */
+/* Fixed rules, no volumes: a shell holding two of the corners receives
+ * the triangle. */
 WlzErrorNum WlzGMModelAddTriangle3V2S3D(WlzGMModel *model,
                                         WlzGMFace **dstFace,
                                         WlzGMVertex *v[3])
@@ -605,13 +827,14 @@ WlzErrorNum WlzGMModelAddTriangle3V2S3D(WlzGMModel *model,
       merged = s[1];
     }
     WlzGM3VLink(model, t, v[0], v[1], v[2], keeper);
-    WlzGMShellMergeInto(model, keeper, merged);
+    (void)WlzGMShellJoin(model, keeper, merged);
   });
 }
 
-/* The shell with the largest box survives (vertex 0's on ties with it,
- * else vertex 2's on ties with vertex 1's); its vertex is swapped to the
- * front and the other two shells are merged in corner order. */
+/* The shell with the largest box receives the triangle (vertex 0's on
+ * ties with it, else vertex 2's on ties with vertex 1's); its vertex is
+ * swapped to the front and the other two shells are joined to it in corner
+ * order. */
 WlzErrorNum WlzGMModelAddTriangle3V3S3D(WlzGMModel *model,
                                         WlzGMFace **dstFace,
                                         WlzGMVertex *v[3])
@@ -639,8 +862,7 @@ WlzErrorNum WlzGMModelAddTriangle3V3S3D(WlzGMModel *model,
     s[0] = s[k];
     s[k] = ts;
     WlzGM3VLink(model, t, o[0], o[1], o[2], s[0]);
-    WlzGMShellMergeInto(model, s[0], s[1]);
-    WlzGMShellMergeInto(model, s[0], s[2]);
+    (void)WlzGMShellJoin(model, WlzGMShellJoin(model, s[0], s[1]), s[2]);
   });
 }
 
@@ -670,7 +892,7 @@ WlzErrorNum WlzGMModelAddTriangle1E1S3D(WlzGMModel *model,
   });
 }
 
-/* The edge's shell always survives. */
+/* The edge's shell receives the triangle. */
 WlzErrorNum WlzGMModelAddTriangle1E2S3D(WlzGMModel *model,
                                         WlzGMFace **dstFace,
                                         WlzGMEdge *edge, WlzGMVertex *o)
@@ -680,7 +902,7 @@ WlzErrorNum WlzGMModelAddTriangle1E2S3D(WlzGMModel *model,
   {
     WlzGMShell *merged = WlzGMVertexGetShell(o);
     WlzGMShell *shell = WlzGM1ELink(model, t, edge, o);
-    WlzGMShellMergeInto(model, shell, merged);
+    (void)WlzGMShellJoin(model, shell, merged);
   });
 }
 

@@ -155,6 +155,44 @@ WlzGMVertex *WlzGMModelMatchVertexG3D(WlzGMModel *model, WlzDVertex3 pos)
                                pos, WlzGMVertexGetG3D, WlzGeomCmpVertex3D);
 }
 
+/* The walks go side by side, one step of each in turn, so that the cache
+ * misses of the three overlap where the model is too large for the caches
+ * (as a surface fed in no particular order leaves it) instead of coming
+ * one after the other. */
+void WlzGMModelMatchVerticesG3D(WlzGMModel *model, int n,
+                                const WlzDVertex3 *pos, WlzGMVertex **dst)
+{
+  WlzGMVertex *at[3] = {NULL, NULL, NULL};
+  int walking = 0;
+  for(int i = 0; i < n; ++i)
+  {
+    unsigned int h = WlzGeomHashVertex3D(pos[i], WlzGMVertexTol);
+    at[i] = model->vertexHash[h % (unsigned int)model->vertexHashSize];
+    dst[i] = NULL;
+    walking += (at[i] != NULL);
+  }
+  while(walking)
+  {
+    for(int i = 0; i < n; ++i)
+    {
+      WlzGMVertex *v = at[i];
+      if(v == NULL)
+      {
+        continue;
+      }
+      WlzDVertex3 p = {0.0, 0.0, 0.0};
+      (void)WlzGMVertexGetG3D(v, &p);
+      int c = WlzGeomCmpVertex3D(p, pos[i], WlzGMVertexTol);
+      if(c == 0)
+      {
+        dst[i] = v;
+      }
+      at[i] = (c < 0) ? v->next : NULL;
+      walking -= (at[i] == NULL);
+    }
+  }
+}
+
 /* A vertex equal within the tolerance to one already present goes before
  * it, so later lookups find the newer one. */
 void WlzGMModelAddVertex(WlzGMModel *model, WlzGMVertex *vertex)

@@ -55,8 +55,8 @@ static WlzDVertex3 WlzGeomScale3D(WlzDVertex3 v, int e)
  * asking. */
 static const double WlzGeomPlainSide = 0x1p200;
 
-int WlzGeomTriangleAreaSqAtMost3D(WlzDVertex3 p0, WlzDVertex3 p1,
-                                  WlzDVertex3 p2, double tolSq)
+int WlzGeomTriangleAreaSqAtMostFrom3D(WlzDVertex3 p0, WlzDVertex3 p1,
+                                      WlzDVertex3 p2, double tolSq)
 {
   /* The sides are taken from the corner facing the longest side (the
    * smallest such corner on a tie), so the answer is the same for every
@@ -192,3 +192,4 @@ int WlzGeomVertexWithin2D(WlzDVertex2 a, WlzDVertex2 b, double tolSq)
   double dy = a.vtY - b.vtY, dx = a.vtX - b.vtX;
   return (dy * dy + dx * dx < tolSq) ? 1 : 0;
 }
+

@@ -17,6 +17,24 @@
 WlzObject *WlzReadObj(FILE *fp, WlzErrorNum *dstErr);
 WlzErrorNum WlzWriteObj(FILE *fp, WlzObject *obj);
 
+/* ---- The fill of ragged value tables ----
+ * A ragged table is held as one block that runs, on each line, from the
+ * first interval's first column to the last interval's last, so the
+ * columns between a line's intervals take memory that no byte of the file
+ * pays for: a few bytes of intervals can ask for gigabytes.  A read refuses
+ * such fill with WLZ_ERR_MEM_ALLOC (and frees all it built) once the fill
+ * of all the tables it reads together would pass the fill limit; the
+ * answer does not depend on the kind of stream.  One table's block is also
+ * held to the 4 GiB that the allocators' sizes reach.  Where the fill byte
+ * (the low byte of the background) is 0, wide gaps take address space
+ * only: their pages are never written.
+ * WlzReadFillLimit: the limit in bytes; by default this machine's physical
+ * memory.  WlzReadSetFillLimit: lowers it to bytes for the reads that
+ * follow, in every thread (a value above physical memory has no effect);
+ * a negative value restores the default. */
+int64_t WlzReadFillLimit(void);
+void WlzReadSetFillLimit(int64_t bytes);
+
 /* ---- Primitives and the affine-transform record ----
  * The readers start from zero bytes and report nothing: callers test the
  * stream's end-of-file indicator after each group of fields.  The writers

@@ -95,7 +95,7 @@ WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
 WlzPolygonDomain *WlzReadPolygon(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadPolygon(&ctx, dstErr);
 }
 
@@ -376,7 +376,7 @@ WlzBoundList *WlzFileReadBoundList(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
 WlzBoundList *WlzReadBoundList(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadBoundList(&ctx, dstErr);
 }
 
@@ -592,7 +592,7 @@ WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
 WlzHistogramDomain *WlzReadHistogramDomain(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadHistogramDomain(&ctx, dstErr);
 }
 
@@ -731,6 +731,13 @@ WlzErrorNum WlzWriteRectangle(FILE *fp, WlzRectangleDomain *rect)
   return WLZ_ERR_NONE;
 }
 
+WlzErrorNum WlzFileCheckConvHullValues(const WlzConvHullValues *cvh)
+{
+  return (cvh != NULL && cvh->nChords > 0 && cvh->chords == NULL)
+             ? WLZ_ERR_VALUES_DATA
+             : WLZ_ERR_NONE;
+}
+
 WlzErrorNum WlzWriteConvHullValues(FILE *fp, WlzConvHullValues *cvh)
 {
   if(fp == NULL)
@@ -741,9 +748,10 @@ WlzErrorNum WlzWriteConvHullValues(FILE *fp, WlzConvHullValues *cvh)
   {
     return WlzFilePutByte(0, fp) ? WLZ_ERR_NONE : WLZ_ERR_WRITE_EOF;
   }
-  if(cvh->nChords > 0 && cvh->chords == NULL)
+  WlzErrorNum errNum = WlzFileCheckConvHullValues(cvh);
+  if(errNum != WLZ_ERR_NONE)
   {
-    return WLZ_ERR_VALUES_DATA;
+    return errNum;
   }
   if(!WlzFilePutByte(cvh->type, fp) || !WlzWriteInt(cvh->nChords, fp) ||
      !WlzWriteInt(cvh->nSigChords, fp) || !WlzWriteInt(cvh->midLine, fp) ||
@@ -906,7 +914,7 @@ WlzCompoundArray *WlzReadCompoundArray(FILE *fp, WlzObjectType type,
                                        WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 1);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadCompoundArray(&ctx, type, NULL, dstErr);
 }
 

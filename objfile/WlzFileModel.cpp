@@ -6,6 +6,12 @@
  * triangle in 3D.  No topology is stored: the writer numbers the live
  * vertices densely and the reader rebuilds the model with the model's own
  * construction, one simplex at a time.
+ *
+ * A record without vertices reads as no model, whatever its type, so a
+ * contour without a model (as such a record reads, and as WlzContourNew
+ * makes it) is written as the record of a WLZ_GMMOD_2D model with no
+ * vertices and no simplices: the ten bytes 02 00, 0 and 0, which read back
+ * as that same contour and are written again unchanged.
  */
 #include "WlzFilePrivate.h"
 
@@ -351,7 +357,7 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
 WlzGMModel *WlzReadGMModel(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadGMModel(&ctx, dstErr);
 }
 
@@ -400,7 +406,7 @@ WlzErrorNum WlzFileCheckContour(const WlzContour *ctr)
   {
     return WLZ_ERR_DOMAIN_TYPE;
   }
-  return WlzFileCheckGMModel(ctr->model);
+  return (ctr->model == NULL) ? WLZ_ERR_NONE : WlzFileCheckGMModel(ctr->model);
 }
 
 WlzErrorNum WlzFileWriteContour(FILE *fp, WlzContour *ctr)
@@ -413,6 +419,16 @@ WlzErrorNum WlzFileWriteContour(FILE *fp, WlzContour *ctr)
   if(!WlzFilePutByte(WLZ_CONTOUR, fp))
   {
     return WLZ_ERR_WRITE_INCOMPLETE;
+  }
+  if(ctr->model == NULL)
+  {
+    /* The record that reads back as no model. */
+    if(!WlzFilePutByte(WLZ_GMMOD_2D, fp) || !WlzFilePutByte(0, fp) ||
+       !WlzWriteInt(0, fp) || !WlzWriteInt(0, fp))
+    {
+      return WLZ_ERR_WRITE_INCOMPLETE;
+    }
+    return WLZ_ERR_NONE;
   }
   return WlzWriteGMModel(fp, ctr->model);
 }

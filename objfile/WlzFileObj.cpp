@@ -316,7 +316,7 @@ WlzObject *WlzFileReadObj(WlzFileReadCtx *ctx, int *inStep,
 WlzObject *WlzReadObj(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 1);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadObj(&ctx, NULL, dstErr);
 }
 
@@ -389,10 +389,15 @@ static WlzErrorNum WlzFileCheckObjBody(WlzObject *obj, WlzFileGreyPlan *plan,
                                           : WlzFileCheckPolygon(obj->domain.poly);
       break;
     case WLZ_BOUNDLIST:
+      /* The nodes are walked by the list's writer before its type byte,
+       * and by WlzFileCheckInnerObjs inside a transformed object. */
       errNum = (obj->domain.b == NULL) ? WLZ_ERR_DOMAIN_NULL : WLZ_ERR_NONE;
       break;
     case WLZ_CONV_HULL:
-      errNum = WlzFileCheckPolygon(obj->domain.poly);
+      if((errNum = WlzFileCheckPolygon(obj->domain.poly)) == WLZ_ERR_NONE)
+      {
+        errNum = WlzFileCheckConvHullValues(obj->values.c);
+      }
       break;
     case WLZ_HISTOGRAM:
       errNum = (obj->domain.hist == NULL)
@@ -445,7 +450,9 @@ static WlzErrorNum WlzFileCheckObjBody(WlzObject *obj, WlzFileGreyPlan *plan,
 /* The objects inside a transformed object at the given depth, down to the
  * first that is not transformed, checked as their writer will check each:
  * a fault deep in the chain is then found before the outermost type byte.
- * The plans made on the way are dropped; each writer makes its own. */
+ * A boundary list is walked whole, as its writer walks it before its own
+ * type byte (a list on its own is walked there only once).  The plans made
+ * on the way are dropped; each writer makes its own. */
 static WlzErrorNum WlzFileCheckInnerObjs(WlzObject *obj, int depth)
 {
   WlzErrorNum errNum = WLZ_ERR_NONE;
@@ -460,6 +467,10 @@ static WlzErrorNum WlzFileCheckInnerObjs(WlzObject *obj, int depth)
     WlzFileGreyPlan *voxPlans = NULL;
     errNum = WlzFileCheckObjBody(in, &plan, &voxPlans);
     AlcMemFree(voxPlans);
+    if(errNum == WLZ_ERR_NONE && in->type == WLZ_BOUNDLIST)
+    {
+      errNum = WlzFileCheckBoundList(in->domain.b);
+    }
   }
   return errNum;
 }

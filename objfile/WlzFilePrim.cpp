@@ -2,15 +2,18 @@
  * Primitive encodings of the object file and the affine-transform record.
  * Bytes are assembled by shifts, so the code does not depend on the host's
  * byte order.  Runs of values move through a small chunk buffer: one fread
- * or fwrite per chunk, never a library call per value.
+ * or fwrite per chunk, never a library call per value.  Also the limits of
+ * one read: where its stream ends, and the fill its ragged tables may take.
  */
 #include <string.h>
+#include <atomic>
 #include <sys/stat.h>
 #include <sys/types.h>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
+#include "PlatformMemory.h"
 #include "WlzFilePrivate.h"
 #include "WlzGreySizePrivate.h"
 
@@ -178,23 +181,34 @@ static int64_t WlzFileEndOf(FILE *fp, off_t pos)
   return (int64_t)end;
 }
 
-void WlzFileReadCtxInit(WlzFileReadCtx *ctx, FILE *fp, int wholeObject)
+/* The caller's fill limit; -1 while none is set.  Reads in other threads
+ * see a change from their next read on. */
+static std::atomic<int64_t> wlzFileFillLimit{-1};
+
+int64_t WlzReadFillLimit(void)
+{
+  /* Fill beyond physical memory could never be held, whatever an
+   * overcommitting allocator promises: it is refused before it is made. */
+  int64_t limit = PlatformPhysicalMemory();
+  int64_t set = wlzFileFillLimit.load(std::memory_order_relaxed);
+  return (set >= 0 && set < limit) ? set : limit;
+}
+
+void WlzReadSetFillLimit(int64_t bytes)
+{
+  wlzFileFillLimit.store((bytes < 0) ? -1 : bytes, std::memory_order_relaxed);
+}
+
+void WlzFileReadCtxInit(WlzFileReadCtx *ctx, FILE *fp)
 {
   ctx->fp = fp;
   ctx->end = -1;
-  ctx->gapLeft = WLZ_FILE_MAX_GAP_BYTES;
+  ctx->gapLeft = WlzReadFillLimit();
   ctx->depth = 0;
   if(fp != NULL)
   {
     off_t pos = ftello(fp);
     ctx->end = (pos < 0 || feof(fp)) ? -1 : WlzFileEndOf(fp, pos);
-    /* A whole object may fill as much again as its file holds. */
-    int64_t budget;
-    if(wholeObject && ctx->end >= 0 &&
-       WlzCheckedAdd(WLZ_FILE_MAX_GAP_BYTES, ctx->end, &budget))
-    {
-      ctx->gapLeft = budget;
-    }
   }
 }
 

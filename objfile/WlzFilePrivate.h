@@ -14,13 +14,6 @@
  * list are no object records and do not count. */
 #define WLZ_FILE_MAX_NESTING 32
 
-/* Fill that ragged value tables may need beyond the values the file holds
- * (the columns between a line's intervals); a few bytes of intervals can
- * otherwise ask for gigabytes.  The limit holds for one table and for all
- * the tables of one object read together, plus the size of the stream when
- * that is known. */
-#define WLZ_FILE_MAX_GAP_BYTES ((int64_t)256 * 1024 * 1024)
-
 /* File encodings of a run of values. */
 typedef enum _WlzFileEnc
 {
@@ -48,17 +41,16 @@ typedef struct _WlzFileReadCtx
 } WlzFileReadCtx;
 
 /* A context for reading from fp's position (fp may be NULL, for readers
- * that report it).  A whole object's tables share a fill budget of
- * WLZ_FILE_MAX_GAP_BYTES plus the size of the stream when that is known; a
- * table or domain read on its own gets WLZ_FILE_MAX_GAP_BYTES. */
-void WlzFileReadCtxInit(WlzFileReadCtx *ctx, FILE *fp, int wholeObject);
+ * that report it).  All the tables of one read share the fill limit
+ * (WlzReadFillLimit), whatever the stream. */
+void WlzFileReadCtxInit(WlzFileReadCtx *ctx, FILE *fp);
 
 /* Bytes left in the stream after its position, or -1 when that is not known
  * (a pipe).  0 once the end-of-file indicator is set. */
 int64_t WlzFileBytesLeft(const WlzFileReadCtx *ctx);
 
-/* Takes bytes of fill for a ragged table from the read's budget; 0 when
- * that would pass it. */
+/* Takes bytes of fill for a ragged table from what the read may still
+ * fill; 0 when that would pass the fill limit. */
 int WlzFileTakeGap(WlzFileReadCtx *ctx, int64_t bytes);
 
 /* WLZ_ERR_NONE when count items of size bytes can still follow in the
@@ -239,6 +231,7 @@ WlzErrorNum WlzFileCheckPropertyList(const WlzPropertyList *plist);
 WlzErrorNum WlzFileCheckPolygon(const WlzPolygonDomain *poly);
 WlzErrorNum WlzFileCheckHistogramDomain(const WlzHistogramDomain *hist);
 WlzErrorNum WlzFileCheckRectangle(const WlzRectangleDomain *rect);
+WlzErrorNum WlzFileCheckConvHullValues(const WlzConvHullValues *cvh);
 WlzErrorNum WlzFileCheckAffineTransform(const WlzAffineTransform *trans);
 WlzErrorNum WlzFileCheckCompoundArray(const WlzCompoundArray *cpd);
 WlzErrorNum WlzFileCheckWarpTrans(const WlzWarpTrans *warp);

@@ -61,7 +61,7 @@ WlzErrorNum WlzFileReadString(WlzFileReadCtx *ctx, char **dstStr)
 WlzErrorNum WlzReadString(FILE *fp, char **dstStr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadString(&ctx, dstStr);
 }
 
@@ -458,7 +458,7 @@ WlzPropertyList *WlzFileReadPropertyList(WlzFileReadCtx *ctx,
 WlzPropertyList *WlzReadPropertyList(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadPropertyList(&ctx, dstErr, NULL);
 }
 

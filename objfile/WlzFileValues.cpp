@@ -211,10 +211,20 @@ static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
   WlzValues vals;
   vals.v = tab;
   obj->values = WlzAssignValues(vals, NULL);
+  /* Only the columns between intervals are filled: the values read
+   * overwrite the rest, and a read that fails releases the table.  Where the
+   * fill byte is 0 and fill is at least half the block, it is made zeroed
+   * instead: a large one then comes as fresh pages that no one writes, so
+   * that a wide gap costs address space rather than memory, and a small one
+   * costs no more to clear than its gaps would to fill. */
+  const int fill = WlzFileFillByte(tab->background);
+  const int zeroed = fill == 0 && area - pixels >= pixels && area > pixels;
   unsigned char *buf = NULL;
   if(area > 0)
   {
-    if((buf = (unsigned char *)WlzCheckedMalloc(area, (int64_t)esz, 0)) == NULL)
+    buf = (unsigned char *)(zeroed ? WlzCheckedCalloc(area, (int64_t)esz, 0)
+                                   : WlzCheckedMalloc(area, (int64_t)esz, 0));
+    if(buf == NULL)
     {
       errNum = WLZ_ERR_MEM_ALLOC;
     }
@@ -223,12 +233,9 @@ static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
       errNum = WlzFileHoldBlock(&(tab->freeStack), buf);
     }
   }
-  /* Only the columns between intervals are filled: the values read
-   * overwrite the rest, and a read that fails releases the table.  Intervals
-   * whose values follow each other in the buffer (a line without gaps, and
-   * the next line's run after it) are read as one block, so that a table
-   * without gaps is read like a rectangle. */
-  const int fill = WlzFileFillByte(tab->background);
+  /* Intervals whose values follow each other in the buffer (a line without
+   * gaps, and the next line's run after it) are read as one block, so that a
+   * table without gaps is read like a rectangle. */
   unsigned char *pend = NULL;
   size_t pendCount = 0, off = 0;
   /* Bytes with gaps between them: all of them are read in one block into
@@ -242,6 +249,9 @@ static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
     packed = buf + (area - pixels);
     errNum = WlzFileStageValues(&stage, packed, gType, enc, (size_t)pixels);
   }
+  /* In a zeroed block only the columns where the bytes were read in a block
+   * can hold anything but 0; gaps below them are left as they came. */
+  unsigned char *const dirty = packed;
   for(int64_t l = 0; l < nLines && errNum == WLZ_ERR_NONE; ++l)
   {
     const WlzIntervalLine *il = idom->intervalLines + l;
@@ -255,9 +265,17 @@ static WlzErrorNum WlzFileReadRagR(WlzFileReadCtx *ctx, WlzObject *obj,
         const WlzInterval *itv = il->intervals + j;
         if(j > 0)
         {
-          int gap = itv->left - itv[-1].right - 1;
-          memset(run + (size_t)(itv[-1].right + 1 - start) * esz, fill,
-                 (size_t)gap * esz);
+          unsigned char *gap = run + (size_t)(itv[-1].right + 1 - start) * esz;
+          unsigned char *gapEnd = run + (size_t)(itv->left - start) * esz;
+          if(zeroed && (dirty == NULL || gapEnd <= dirty))
+          {
+            gap = gapEnd;
+          }
+          else if(zeroed && gap < dirty)
+          {
+            gap = dirty;
+          }
+          memset(gap, fill, (size_t)(gapEnd - gap));
         }
         unsigned char *dst = run + (size_t)(itv->left - start) * esz;
         size_t cnt = (size_t)((int64_t)itv->right - itv->left + 1);
@@ -433,7 +451,7 @@ WlzErrorNum WlzFileReadGreyValues(WlzFileReadCtx *ctx, WlzObject *obj)
 WlzErrorNum WlzReadGreyValues(FILE *fp, WlzObject *obj)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadGreyValues(&ctx, obj);
 }
 

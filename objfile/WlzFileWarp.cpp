@@ -207,7 +207,7 @@ WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
 WlzWarpTrans *WlzReadWarpTrans(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadWarpTrans(&ctx, dstErr);
 }
 
@@ -342,7 +342,7 @@ WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
 WlzFMatchObj *WlzReadFMatchObj(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadFMatchObj(&ctx, dstErr);
 }
 
@@ -624,7 +624,7 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
 WlzMeshTransform *WlzReadMeshTransform(FILE *fp, WlzErrorNum *dstErr)
 {
   WlzFileReadCtx ctx;
-  WlzFileReadCtxInit(&ctx, fp, 0);
+  WlzFileReadCtxInit(&ctx, fp);
   return WlzFileReadMeshTransform(&ctx, dstErr);
 }
 

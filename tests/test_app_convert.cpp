@@ -21,10 +21,13 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <functional>
+#include <linux/fs.h>
+#include <map>
 #include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -504,14 +507,17 @@ TEST_F(Convert, SliceThatCannotBeWrittenIsFatal)
   make_in();
   put("a.wlz", object3D(holed(0)));
   put("b.wlz", object3D(holed(1)));
-  // A folder where the second slice should go.
+  // A folder where the second slice should go: seen before the first
+  // slice is written.
   ASSERT_TRUE(QDir().mkpath(work + "/OUT/a/Slice001.png"));
   const Result r = run_in(work);
   EXPECT_EQ(r.status, 1);
   const std::string full = file_transcript("IN/a.wlz", 1, 2, 10, 5, 2);
-  const std::string upto = full.substr(0, full.rfind("\r\r")) + "\r\r      Progress = 100.00%";
-  const std::string want = found(2) + upto + "\nERROR: Writing PNG slice OUT/a/Slice001.png...  [VOLIOsave_PNGstack()]\n" + kPause;
+  const std::string header = "\n   Saving PNG stack:\n   Saving PNG stack:";
+  const std::string upto = full.substr(0, full.find(header) + header.size());
+  const std::string want = found(2) + upto + "\nERROR: Folder in place of PNG slice OUT/a/Slice001.png...  [VOLIOsave_PNGstack()]\n" + kPause;
   EXPECT_EQ(r.out, want);
+  EXPECT_EQ(files("OUT/a"), QStringList({"Slice001.png"}));
   EXPECT_FALSE(QDir(work + "/OUT/b").exists());
 }
 
@@ -756,6 +762,169 @@ TEST_F(Convert, WriteProtectedFilesAreKeptAndRefusedLinksToThemReplaced)
       EXPECT_FALSE(QFileInfo(dir + "/" + c.name).isSymLink());
       work = dir;
       check_slices("a", 10, 0, 2, 10, 5, 2, expect_of(o));
+    }
+  }
+}
+
+namespace {
+
+// Sets or clears the append-only flag of a file; false where the file
+// system or the user's rights do not allow it.
+bool set_append_only(const std::string &path, bool on)
+{
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if(fd < 0)
+    return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+// Every entry of a folder, hidden ones too, with its type and bytes.
+std::map<std::string, std::string> entries_of(const QString &folder)
+{
+  std::map<std::string, std::string> all;
+  for(const QString &e : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+  {
+    const QFileInfo info(folder + "/" + e);
+    all[e.toStdString()] = info.isSymLink() ? "link to " + info.symLinkTarget().toStdString()
+                           : info.isDir()   ? std::string("folder")
+                                            : bytes_of(folder + "/" + e);
+  }
+  return all;
+}
+
+}  // namespace
+
+TEST_F(Convert, WhatStandsUnderASliceNameIsJudgedBeforeAnySliceIsWritten)
+{
+  // Run as an ordinary user: as root when the tests are, through uid nobody.
+  const bool root = geteuid() == 0;
+  if(root)
+  {
+    ASSERT_EQ(chmod(tmp.path().toStdString().c_str(), 0755), 0);
+    const std::string probe = tmp.path().toStdString();
+    const Result can = run_with([&probe] { return chdir(probe.c_str()) == 0 && become_nobody(); }, 20,
+                                [] { _exit(access(kProgram, X_OK) == 0 ? 0 : 1); });
+    if(can.status != 0)
+      GTEST_SKIP() << "cannot run " << kProgram << " as uid " << kNobody << " here";
+  }
+  // Six slices, so that those before the obstacle are in flight with it.
+  const int z = 6;
+  const std::vector<std::uint8_t> object = box3D(8, 6, z, 0, 0, 0, noise);
+  const std::string whole = file_transcript("IN/a.wlz", 1, 1, 8, 6, z);
+  const std::string header = "\n   Saving PNG stack:\n   Saving PNG stack:";
+  const std::string upto = found(1) + whole.substr(0, whole.find(header) + header.size());
+  const std::string at = "OUT/a/Slice003.png";
+  const std::string protectedSlice =
+      upto + "\nERROR: Write-protected PNG slice " + at + "...  [VOLIOsave_PNGstack()]\n" + kPause;
+  struct Case
+  {
+    const char *what;
+    bool needsRoot;  // to give the entry to another user or pin it
+    // Makes the entry under the slice's name, in the case's folder, after
+    // the tree is given to the user who runs the converter.
+    std::function<bool(const std::string &dir, const std::string &slice)> make;
+    std::string transcript;  // empty: converted in full
+  };
+  const std::string kept = "kept: not to be replaced\n";
+  // The entry made belongs to the user who runs the converter.
+  auto put_kept = [&kept, root](const std::string &slice) {
+    return write_file(slice, std::vector<std::uint8_t>(kept.begin(), kept.end())) &&
+           (!root || lchown(slice.c_str(), kNobody, kNobody) == 0);
+  };
+  const Case cases[] = {
+    {"link to a folder", false,
+     [](const std::string &dir, const std::string &slice) {
+       return mkdir((dir + "/elsewhere").c_str(), 0755) == 0 && symlink("../../elsewhere", slice.c_str()) == 0;
+     },
+     ""},
+    {"folder", false,
+     [&](const std::string &, const std::string &slice) {
+       return mkdir(slice.c_str(), 0755) == 0 && (!root || lchown(slice.c_str(), kNobody, kNobody) == 0) &&
+              put_kept(slice + "/inside");
+     },
+     upto + "\nERROR: Folder in place of PNG slice " + at + "...  [VOLIOsave_PNGstack()]\n" + kPause},
+    {"0444 slice", false,
+     [&](const std::string &, const std::string &slice) { return put_kept(slice) && chmod(slice.c_str(), 0444) == 0; },
+     protectedSlice},
+    {"another user's slice in a sticky folder", true,
+     [&](const std::string &dir, const std::string &slice) {
+       return put_kept(slice) && chmod(slice.c_str(), 0666) == 0 && lchown(slice.c_str(), 0, 0) == 0 &&
+              lchown((dir + "/OUT/a").c_str(), 0, 0) == 0 && chmod((dir + "/OUT/a").c_str(), 01777) == 0;
+     },
+     protectedSlice},
+    {"append-only slice", true,
+     [&](const std::string &, const std::string &slice) { return put_kept(slice) && set_append_only(slice, true); },
+     protectedSlice},
+    {"file mounted on the slice", true,
+     [&](const std::string &dir, const std::string &slice) {
+       return put_kept(slice) && put_kept(dir + "/mounted") &&
+              mount((dir + "/mounted").c_str(), slice.c_str(), nullptr, MS_BIND, nullptr) == 0;
+     },
+     protectedSlice},
+  };
+  int n = 0;
+  for(const Case &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    if(c.needsRoot && !root)
+      continue;
+    const QString dir = tmp.path() + "/stack" + QString::number(n++);
+    const std::string d = dir.toStdString(), slice = d + "/" + at;
+    ASSERT_TRUE(QDir().mkpath(dir + "/IN"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/OUT/a"));
+    ASSERT_TRUE(write_file(d + "/IN/a.wlz", object));
+    // An earlier run's stack, every slice of which must stay as it is when
+    // the run is refused.
+    for(int k = 0; k < z; ++k)
+    {
+      const std::string old = "old slice " + std::to_string(k);
+      if(k != 3)
+      {
+        ASSERT_TRUE(write_file(d + "/OUT/a/Slice00" + std::to_string(k) + ".png",
+                               std::vector<std::uint8_t>(old.begin(), old.end())));
+      }
+    }
+    if(root)
+    {
+      ASSERT_TRUE(chown_tree(d));
+    }
+    auto undo = [&slice] {
+      umount2(slice.c_str(), MNT_DETACH | UMOUNT_NOFOLLOW);
+      set_append_only(slice, false);
+    };
+    if(!c.make(d, slice))
+    {
+      undo();
+      if(c.needsRoot)
+      {
+        std::printf("(%s: cannot be made here, not tried)\n", c.what);
+        continue;
+      }
+      FAIL() << "cannot make the entry";
+    }
+    const std::map<std::string, std::string> before = entries_of(dir + "/OUT/a");
+    const Result r = run_with([&d, root] { return chdir(d.c_str()) == 0 && (!root || become_nobody()); }, 60);
+    undo();
+    if(c.transcript.empty())
+    {
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(r.out, found(1) + whole + finished());
+      EXPECT_FALSE(QFileInfo(QString::fromStdString(slice)).isSymLink());
+      work = dir;
+      check_slices("a", 0, 0, 0, 8, 6, z, expect_box(noise));
+      EXPECT_TRUE(QFileInfo(dir + "/elsewhere").isDir());
+      EXPECT_TRUE(QDir(dir + "/elsewhere").isEmpty());
+    }
+    else
+    {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, c.transcript);
+      EXPECT_EQ(entries_of(dir + "/OUT/a"), before);
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CapturedStdout.h"
+#include "FailingNew.h"
 #include "GaussKernel.h"
 #include "VolumeFilter.h"
 #include "Volume.h"
@@ -259,6 +260,93 @@ TEST(VolumeFilterSmooth, EdgeCases)
     EXPECT_EQ(v.data[v.index(3, 3, 3)], static_cast<unsigned char>(200 * s + 0.5));
     EXPECT_EQ(v.data[v.index(0, 3, 3)], 200);
   }
+}
+
+namespace {
+
+// Each allocation of the calling thread failing in turn, while 1, 2, 3 or
+// one worker per core work beside it, for each filter that allocates: what
+// went wrong, or nothing when each run filtered the volume whole or, with a
+// message, left it as it was.
+std::string failed_allocations_of_the_calling_thread()
+{
+  struct Case
+  {
+    const char *name;
+    int bytes;
+    std::function<void(VolumeFilter &)> op;
+  };
+  const Case cases[] = {{"gaussian_smooth", 1, [](VolumeFilter &f) { f.gaussian_smooth(5, 1.2); }},
+                        {"gradient", 4, [](VolumeFilter &f) { f.gradient(4); }},
+                        {"enhance", 4, [](VolumeFilter &f) { f.enhance(10, 90, 1.2f, 5); }}};
+  std::string wrong;
+  for(const Case &c : cases)
+  {
+    Volume start;
+    make(start, 23, 19, 17, c.bytes);
+    const std::vector<unsigned char> before = bytes_of(start);
+    for(int workers : {1, 2, 3, 0})
+    {
+      const std::vector<unsigned char> whole = run(start, workers, c.op).data;
+      const std::string which = std::string(c.name) + ", workers " + std::to_string(workers);
+      long n = 1;
+      for(; n < 100000; ++n)
+      {
+        Volume v;
+        v = start;
+        v.allocate_bytes(start.data_size);
+        std::memcpy(v.data, start.data, start.data_size);
+        bool threw = false;
+        long made = 0;
+        VolumeFilter f;
+        f.vol = &v;
+        f.workers = workers;
+        const std::string out = captured([&]() {
+          failing_new::Guard g(n, failing_new::Threads::ThisOnly);
+          try
+          {
+            c.op(f);
+          }
+          catch(...)
+          {
+            threw = true;
+          }
+          made = g.count();
+        });
+        const bool failed = out.find("ERROR: not enough memory") != std::string::npos;
+        const std::string at = which + ", allocation " + std::to_string(n) + ": ";
+        if(threw)
+          wrong += at + "threw\n";
+        if(bytes_of(v) != (failed ? before : whole))
+          wrong += at + (failed ? "changed\n" : "not filtered whole\n");
+        if(made < n)
+        {
+          if(failed)
+            wrong += at + "failed unhindered\n";
+          break;
+        }
+      }
+      if(n < 3 || n >= 100000)
+        wrong += which + ": " + std::to_string(n) + " allocations\n";
+    }
+  }
+  return wrong;
+}
+
+}  // namespace
+
+// In a child, so that a run that ends the program fails here rather than
+// ending the tests.
+TEST(VolumeFilterBuffers, EveryFailedAllocationOfTheCallingThreadLeavesTheVolumeWholeOrUnchanged)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      const std::string wrong = failed_allocations_of_the_calling_thread();
+      std::fprintf(stderr, "%s", wrong.empty() ? "every run whole\n" : wrong.c_str());
+      std::exit(wrong.empty() ? 0 : 1);
+    },
+    testing::ExitedWithCode(0), "every run whole");
 }
 
 TEST(VolumeFilterSmooth, SigmaOfZeroOrBelowOrSizeBelowOneIsRefused)

@@ -8,6 +8,7 @@
 #include "FailingNew.h"
 #include "MarchingCubes.h"
 #include "MeshCountLimit.h"
+#include "PhysicalMemoryLimit.h"
 #include "VOLIO.h"
 
 #include <GL/gl.h>
@@ -671,6 +672,55 @@ TEST(MarchingCubesLimits, AGridWhoseTablesCannotBeHadIsRefusedBeforeAnyIsMade)
     testing::ExitedWithCode(0), "refused");
 }
 
+TEST(MarchingCubesLimits, TheGridAloneDecidesARefusalAndWorkersBeyondMemoryAreNotUsed)
+{
+  // A grid of 100 cubes a side, whose march holds some 200 KB on one
+  // worker and about ten times that on 64, on machines of 400 KB and of
+  // 100 KB: the first marches it on any worker count, the second refuses it
+  // on all, and neither the mesh nor the transcript shows the workers asked
+  // for.
+  auto v = sphere(10);
+  MarchingCubes ref;
+  ref.vol = v.get();
+  ref.workers = 1;
+  const std::string marched = captured([&]() { ref.run(10.0f, 20.5f); });
+  ASSERT_EQ(ref.n, 100);
+  ASSERT_GT(ref.mesh.nf, 0);
+  std::string refused;
+  for(int workers : {1, 3, 64})
+  {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    MarchingCubes mc;
+    mc.vol = v.get();
+    mc.workers = workers;
+    std::string out;
+    {
+      PhysicalMemoryLimit limit(400 << 10);
+      out = captured([&]() { mc.run(10.0f, 20.5f); });
+    }
+    EXPECT_EQ(out, marched);
+    EXPECT_TRUE(identical(mc.mesh, ref.mesh));
+
+    MarchingCubes small;
+    small.vol = v.get();
+    small.workers = workers;
+    extract(small, 1.0f, 20.5f);
+    const Mesh before(small.mesh);
+    {
+      PhysicalMemoryLimit limit(100 << 10);
+      out = captured([&]() { small.run(10.0f, 20.5f); });
+    }
+    EXPECT_NE(out.find("ERROR: a grid of 100 cubes a side needs more memory than this machine has ("), std::string::npos)
+      << out;
+    EXPECT_NE(out.find(" MB here)... [MarchingCubes::run()]\n"), std::string::npos) << out;
+    if(refused.empty())
+      refused = out;
+    EXPECT_EQ(out, refused);
+    EXPECT_TRUE(identical(small.mesh, before));
+    EXPECT_TRUE(linked(small.mesh));
+  }
+}
+
 TEST(MarchingCubesLimits, EveryFailedAllocationOfARunLeavesTheEarlierSurface)
 {
   // A second run over a first one's surface, with each of its allocations
@@ -717,6 +767,68 @@ TEST(MarchingCubesLimits, EveryFailedAllocationOfARunLeavesTheEarlierSurface)
     EXPECT_TRUE(failed) << "allocation " << n;
   }
   EXPECT_GT(n, 10);
+}
+
+// Each allocation of the calling thread failing in turn, while 1, 2, 3 or
+// one worker per core march beside it: the run always returns, and adds
+// its whole surface or, saying so, nothing.  In a child, so that a run that
+// ends the program fails here rather than ending the tests.
+TEST(MarchingCubesLimits, EveryFailedAllocationOfTheCallingThreadOnAnyWorkersLeavesAWholeMesh)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      auto v = sphere(24);
+      std::string wrong;
+      for(int workers : {1, 2, 3, 0})
+      {
+        MarchingCubes whole;
+        whole.vol = v.get();
+        whole.workers = workers;
+        extract(whole, 1.0f, 20.5f);
+        const Mesh first(whole.mesh);
+        extract(whole, 1.0f, 20.5f);
+        long n = 1;
+        for(; n < 100000; ++n)
+        {
+          MarchingCubes mc;
+          mc.vol = v.get();
+          mc.workers = workers;
+          extract(mc, 1.0f, 20.5f);
+          bool threw = false;
+          long made = 0;
+          const std::string out = captured([&]() {
+            failing_new::Guard g(n, failing_new::Threads::ThisOnly);
+            try
+            {
+              mc.run(1.0f, 20.5f);
+            }
+            catch(...)
+            {
+              threw = true;
+            }
+            made = g.count();
+          });
+          const bool failed = out.find("ERROR: not enough memory") != std::string::npos;
+          const std::string at = "workers " + std::to_string(workers) + ", allocation " + std::to_string(n) + ": ";
+          if(threw)
+            wrong += at + "threw\n";
+          if(!identical(mc.mesh, failed ? first : whole.mesh) || !linked(mc.mesh) || mc.welded.size() != 0)
+            wrong += at + (failed ? "not the first surface\n" : "not the whole surface\n");
+          if(made < n)
+          {
+            if(failed)
+              wrong += at + "failed unhindered\n";
+            break;
+          }
+        }
+        if(n < 10 || n >= 100000)
+          wrong += "workers " + std::to_string(workers) + ": " + std::to_string(n) + " allocations\n";
+      }
+      std::fprintf(stderr, "%s", wrong.empty() ? "every run whole\n" : wrong.c_str());
+      std::exit(wrong.empty() ? 0 : 1);
+    },
+    testing::ExitedWithCode(0), "every run whole");
 }
 
 TEST(MarchingCubesLimits, NoRunTakesTheMeshPastTheCountsItCanHold)

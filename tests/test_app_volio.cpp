@@ -9,16 +9,23 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "CapturedStdout.h"
 #include "EglContext.h"
+#include "FailingNew.h"
 #include "VOLIO.h"
 #include "VOLIOPool.h"
 #include "Volume.h"
@@ -600,5 +607,176 @@ TEST(VolioPool, ATaskOutOfMemoryFailsThatTaskOnAnyThread)
         std::exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+  }
+}
+
+// A task that fails stops every task not yet started, whether or not done
+// goes on: every task but task 1 is held until well after task 1 has
+// failed, so each worker holds at most one task when it fails, and any
+// task taken after the failure is one numbered `threads` or above.
+TEST(VolioPool, AFailedTaskStopsEveryTaskNotYetStarted)
+{
+  for(int threads : {1, 2, 3, 4})
+  {
+    for(bool doneStops : {true, false})
+    {
+      SCOPED_TRACE("threads " + std::to_string(threads) + (doneStops ? ", done stops" : ", done goes on"));
+      std::mutex m;
+      std::condition_variable failedNow;
+      bool failed = false;
+      std::vector<int> started, reported;
+      const bool all = volio_run_ordered(
+        64, threads,
+        [&](int, int t) -> bool {
+          std::unique_lock<std::mutex> g(m);
+          started.push_back(t);
+          if(t == 1)
+          {
+            failed = true;
+            failedNow.notify_all();
+            return false;
+          }
+          if(threads > 1)
+          {
+            // Slow: still running well after task 1 has failed and its
+            // worker has gone on.
+            failedNow.wait(g, [&] { return failed; });
+            g.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+          return true;
+        },
+        [&](int t, bool ok) {
+          reported.push_back(ok ? t : -t);
+          return ok || !doneStops;
+        });
+      EXPECT_FALSE(all);
+      std::sort(started.begin(), started.end());
+      ASSERT_GE(started.size(), 2u);
+      EXPECT_EQ(started[0], 0);
+      EXPECT_EQ(started[1], 1);
+      EXPECT_LT(started.back(), std::max(threads, 2));
+      // done in order, for started tasks only, up to the failure or, when it
+      // goes on, over the tasks already running.
+      ASSERT_GE(reported.size(), 2u);
+      EXPECT_EQ(reported[0], 0);
+      EXPECT_EQ(reported[1], -1);
+      if(doneStops)
+      {
+        EXPECT_EQ(reported.size(), 2u);
+      }
+      for(std::size_t i = 2; i < reported.size(); ++i)
+      {
+        EXPECT_EQ(reported[i], static_cast<int>(i));
+        EXPECT_TRUE(std::binary_search(started.begin(), started.end(), reported[i]));
+      }
+    }
+  }
+}
+
+// Each allocation of the calling thread failing in turn, on 1, 2, 3 and one
+// worker per core: the stack is written whole or the run ends with status 1
+// and a message, and every slice holds either its old file or its new one,
+// none written after the first slice reported lost.  Each run is a child,
+// so that a crash is a failure here and the fatal end is seen.
+TEST_F(PngStack, EveryFailedAllocationOfTheCallingThreadEndsTheStackCleanly)
+{
+  Volume v, old;
+  fill_pattern(v, 4, 3, 3);
+  fill_pattern(old, 4, 3, 3);
+  for(std::size_t i = 0; i < old.data_size; ++i)
+    old.data[i] = static_cast<unsigned char>(255 - old.data[i]);
+  VolumeIO io;
+  io.vol = &v;
+  ASSERT_TRUE(QDir().mkpath(path("new")) && QDir().mkpath(path("old")));
+  captured([&] { io.save_PNGstack(path("new")); });
+  const QStringList names = QDir(path("new")).entryList(QDir::Files, QDir::Name);
+  ASSERT_EQ(names.size(), 3);
+  io.vol = &old;
+  captured([&] { io.save_PNGstack(path("old")); });
+  std::vector<QByteArray> before, after;
+  for(const QString &n : names)
+  {
+    before.push_back(file_bytes(path("old/" + n)));
+    after.push_back(file_bytes(path("new/" + n)));
+    ASSERT_NE(before.back(), after.back());
+  }
+  io.vol = &v;
+  const QString stack = path("stack");
+  for(int workers : {1, 2, 3, 0})
+  {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    io.workers = workers;
+    long n = 1;
+    for(; n < 100000; ++n)
+    {
+      SCOPED_TRACE("allocation " + std::to_string(n));
+      QDir(stack).removeRecursively();
+      ASSERT_TRUE(QDir().mkpath(stack));
+      for(const QString &name : names)
+        ASSERT_TRUE(QFile::copy(path("old/" + name), stack + "/" + name));
+      int out[2];
+      ASSERT_EQ(pipe(out), 0);
+      std::fflush(nullptr);
+      const pid_t pid = fork();
+      if(pid == 0)
+      {
+        dup2(out[1], 1);
+        close(out[0]);
+        long made = 0;
+        try
+        {
+          failing_new::Guard g(n, failing_new::Threads::ThisOnly);
+          io.save_PNGstack(stack);
+          made = g.count();
+        }
+        catch(...)
+        {
+          std::printf("\nthrew\n");
+          std::fflush(stdout);
+          _exit(3);
+        }
+        std::printf("\nmade %ld\n", made);
+        std::fflush(stdout);
+        _exit(0);
+      }
+      close(out[1]);
+      std::string text;
+      char buf[4096];
+      ssize_t got;
+      while((got = read(out[0], buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<std::size_t>(got));
+      close(out[0]);
+      int st = 0;
+      ASSERT_EQ(waitpid(pid, &st, 0), pid);
+      ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << (WIFSIGNALED(st) ? WTERMSIG(st) : 0) << "\n" << text;
+      const int status = WEXITSTATUS(st);
+      ASSERT_TRUE(status == 0 || status == 1) << status << "\n" << text;
+      const std::size_t lost = text.find("ERROR: Writing PNG slice ");
+      int firstLost = static_cast<int>(names.size());
+      for(int k = 0; lost != std::string::npos && k < names.size(); ++k)
+        if(text.compare(lost + 25 + stack.size() + 1, 12, names[k].toStdString()) == 0)
+          firstLost = k;
+      EXPECT_EQ(status == 1, text.find("ERROR: ") != std::string::npos) << text;
+      EXPECT_EQ(QDir(stack).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
+      for(int k = 0; k < names.size(); ++k)
+      {
+        const QByteArray now = file_bytes(stack + "/" + names[k]);
+        if(status == 0)
+          EXPECT_EQ(now, after[k]) << k;
+        else if(k >= firstLost)
+          EXPECT_EQ(now, before[k]) << k;
+        else
+          EXPECT_TRUE(now == before[k] || now == after[k]) << k;
+      }
+      long made = -1;
+      const std::size_t at = text.rfind("\nmade ");
+      if(status == 0 && at != std::string::npos)
+        made = std::stol(text.substr(at + 6));
+      if(status == 0 && made < n)
+        break;
+    }
+    EXPECT_LT(n, 100000);
+    EXPECT_GT(n, 3);
   }
 }

@@ -3,7 +3,12 @@
 // hash size taken from the checked vertex count, and hostile records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <random>
 #include <set>
 
 #include "WlzFileTestUtil.h"
@@ -174,6 +179,79 @@ TEST(FileModel, ModelsAtExtremeCoordinatesReadBackWhole)
   }
 }
 
+// The surface of the cube [0, n]^3 in unit squares, two triangles each,
+// in an order and with each triangle turned to a corner drawn from seed by
+// the generator's own numbers alone (the same with every library).
+std::vector<std::vector<std::vector<double>>> ScrambledCubeSurface(int n, unsigned seed)
+{
+  std::vector<std::vector<std::vector<double>>> tris;
+  for(int a = 0; a < 3; ++a)
+  {
+    for(int side : {0, n})
+    {
+      auto at = [&](int i, int j) {
+        std::vector<double> p(3);
+        p[a] = side;
+        p[(a + 1) % 3] = i;
+        p[(a + 2) % 3] = j;
+        return p;
+      };
+      for(int i = 0; i < n; ++i)
+        for(int j = 0; j < n; ++j)
+        {
+          auto p00 = at(i, j), p10 = at(i + 1, j), p11 = at(i + 1, j + 1), p01 = at(i, j + 1);
+          if(side) { tris.push_back({p00, p10, p11}); tris.push_back({p00, p11, p01}); }
+          else { tris.push_back({p00, p11, p10}); tris.push_back({p00, p01, p11}); }
+        }
+    }
+  }
+  std::mt19937 rng(seed);
+  for(auto &t : tris) std::rotate(t.begin(), t.begin() + rng() % 3, t.end());
+  for(size_t i = tris.size(); i > 1; --i) std::swap(tris[i - 1], tris[rng() % i]);
+  return tris;
+}
+
+uint64_t Fnv1a(const Bytes &b)
+{
+  uint64_t h = 1469598103934665603ull;
+  for(unsigned char c : b) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// A surface built in a scrambled order, where its pieces grow apart and are
+// joined in every way, writes the bytes it always wrote, and reads back
+// into a model that writes them again as it always did.
+TEST(FileModel, ScrambledSurfacesWriteWhatTheyAlwaysWrote)
+{
+  const struct
+  {
+    WlzGMModelType type;
+    unsigned seed;
+    uint64_t written, rewritten;
+  } cases[] = {
+      {WLZ_GMMOD_3D, 1, 0x4c15372ffe9528e4ull, 0x8dde55ba2b9f4644ull},
+      {WLZ_GMMOD_3D, 2, 0x5bb5df14e78528b4ull, 0x9545fc066dcbaf24ull},
+      {WLZ_GMMOD_3I, 3, 0x90498343ff29aa15ull, 0x90ad034b178eee15ull},
+  };
+  for(const auto &c : cases)
+  {
+    SCOPED_TRACE("type " + std::to_string(c.type) + ", order " + std::to_string(c.seed));
+    wlzt::Obj obj(wlzt::ContourObj(c.type, ScrambledCubeSurface(6, c.seed)));
+    ASSERT_EQ(wlzgm::Check(ModelOf(obj)).error, "");
+    EXPECT_EQ(ModelOf(obj)->shellRes.liveCount, 1);
+    WlzErrorNum err;
+    Bytes b = wlzt::WriteBytes(obj.get(), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    EXPECT_EQ(Fnv1a(b), c.written) << std::hex << "0x" << Fnv1a(b);
+    wlzt::Obj r = ReadOwned(b, &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    ASSERT_EQ(wlzgm::Check(ModelOf(r)).error, "");
+    Bytes again = wlzt::WriteBytes(r.get(), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    EXPECT_EQ(Fnv1a(again), c.rewritten) << std::hex << "0x" << Fnv1a(again);
+  }
+}
+
 TEST(FileModel, HashSizeFollowsTheVertexCount)
 {
   for(int n : {10, 2000})
@@ -232,6 +310,114 @@ TEST(FileModel, HostileRecords)
   }
 }
 
+// The innermost object of a chain of transformed objects.
+WlzObject *Innermost(WlzObject *o)
+{
+  while(o != nullptr && o->type == WLZ_TRANS_OBJ) o = o->values.obj;
+  return o;
+}
+
+WlzObject *BareContour()
+{
+  WlzDomain dom;
+  dom.ctr = WlzContourNew(nullptr);
+  return wlzt::DomainObj(WLZ_CONTOUR, dom);
+}
+
+// A contour without a model, however it came about, is written as the
+// record of a model without vertices; that reads back as the same contour,
+// and from then on every round trip gives the same bytes.
+TEST(FileModel, ContoursWithoutAModelAreWrittenBack)
+{
+  const Bytes none = B().u8(15).u8(15).u8(2).u8(0).i32(0).i32(0).b;
+  auto emptied = [] {
+    // A 2N model whose one edge and both vertices were deleted, as the
+    // model's deleters leave it.
+    WlzObject *o = wlzt::ContourObj(WLZ_GMMOD_2N, {{{0, 0, 1, 0}, {0, 5, 1, 0}}});
+    WlzGMModel *m = o->domain.ctr->model;
+    WlzGMShellUnlink(WlzGMVertexGetShell(static_cast<WlzGMVertex *>(AlcVectorItemAt(m->vertexRes.vector, 0))));
+    for(int s = 0; s < 2; ++s)
+    {
+      WlzGMCore *v = static_cast<WlzGMCore *>(AlcVectorItemAt(m->vertexRes.vector, s));
+      v->idx = ~v->idx;
+    }
+    WlzGMCore *e = static_cast<WlzGMCore *>(AlcVectorItemAt(m->edgeRes.vector, 0));
+    e->idx = ~e->idx;
+    m->vertexRes.liveCount = 0;
+    m->edgeRes.liveCount = 0;
+    return o;
+  };
+  auto regress = [] {
+    std::FILE *fp = std::fopen(WLZ_TEST_SOURCE_DIR "/fuzz/regress/contour_all_edges_degenerate.wlz", "rb");
+    WlzObject *o = fp ? WlzReadObj(fp, nullptr) : nullptr;
+    if(fp) std::fclose(fp);
+    return o;
+  };
+  // A transformed object of a 2D translation by (7, 1) around inner.
+  auto trans = [](const Bytes &inner) {
+    B b;
+    b.u8(3).u8(1);
+    for(double v : {1, 0, 7, 0, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1}) b.f64(v);
+    return b.raw(inner).u8(0).b;
+  };
+  struct
+  {
+    const char *what;
+    std::function<WlzObject *()> make;
+    Bytes first; // the first write; empty where it is not fixed
+  } const cases[] = {
+      {"the record without vertices, read", [&] { return wlzt::ReadBytes(none, nullptr); }, none},
+      {"a new contour", BareContour, none},
+      {"a model whose vertices were all deleted", emptied,
+       B().u8(15).u8(15).u8(5).u8(0).i32(0).i32(0).b},
+      {"a model whose every edge is degenerate", regress, {}},
+      {"two transformed objects down",
+       [] {
+         return wlzt::TransObj(wlzt::TransObj(BareContour(), WLZ_TRANSFORM_2D_AFFINE, 7, 1),
+                               WLZ_TRANSFORM_2D_AFFINE, 7, 1);
+       },
+       trans(trans(none))},
+  };
+  // One case; a failed assertion ends only its own.
+  auto check = [&none](const auto &c) {
+    SCOPED_TRACE(c.what);
+    wlzt::Obj obj(c.make());
+    ASSERT_NE(obj.get(), nullptr);
+    WlzErrorNum err;
+    Bytes first = wlzt::WriteBytes(obj.get(), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    if(!c.first.empty())
+    {
+      EXPECT_EQ(first, c.first);
+    }
+    Bytes bytes = first;
+    for(int round = 0; round < 2; ++round)
+    {
+      long used;
+      wlzt::Obj back = ReadOwned(bytes, &err, &used);
+      ASSERT_EQ(err, WLZ_ERR_NONE);
+      EXPECT_EQ(used, static_cast<long>(bytes.size()));
+      ASSERT_NE(Innermost(back.get()), nullptr);
+      ASSERT_EQ(Innermost(back.get())->type, WLZ_CONTOUR);
+      EXPECT_EQ(Innermost(back.get())->domain.ctr->model, nullptr);
+      Bytes again = wlzt::WriteBytes(back.get(), &err);
+      ASSERT_EQ(err, WLZ_ERR_NONE);
+      if(round == 1)
+      {
+        EXPECT_EQ(again, bytes) << "read, write, read, write";
+      }
+      bytes = again;
+    }
+    // Whatever type the first record gave its empty model, a contour
+    // without one comes back as the one record for none.
+    if(Innermost(obj.get()) == obj.get())
+    {
+      EXPECT_EQ(bytes, none);
+    }
+  };
+  for(const auto &c : cases) check(c);
+}
+
 TEST(FileModel, WriteErrors)
 {
   WlzContour *ctr = WlzContourNew(nullptr);
@@ -240,8 +426,6 @@ TEST(FileModel, WriteErrors)
   wlzt::Obj obj(wlzt::DomainObj(WLZ_CONTOUR, dom));
   WlzErrorNum err;
   // Each refused before anything is written.
-  EXPECT_EQ(wlzt::WriteBytes(obj.get(), &err), Bytes{});
-  EXPECT_EQ(err, WLZ_ERR_DOMAIN_NULL) << "a contour without a model";
   ctr->type = 16;
   EXPECT_EQ(wlzt::WriteBytes(obj.get(), &err), Bytes{});
   EXPECT_EQ(err, WLZ_ERR_DOMAIN_TYPE);

@@ -106,9 +106,9 @@ long MappedBytes()
 // memory can be measured and bounded without touching this process: its
 // peak resident size shows storage that the read filled.  Where no
 // sanitizer reserves address space of its own, the child's address space is
-// also held to 256 MB above what it has, so that storage made but never
+// also held to headroomMb above what it has, so that storage made but never
 // touched shows too, as a failed allocation.
-ChildRead ReadInChild(const Bytes &b)
+ChildRead ReadInChild(const Bytes &b, long headroomMb = 256)
 {
   ChildRead res;
   int data[2], report[2];
@@ -126,9 +126,11 @@ ChildRead ReadInChild(const Bytes &b)
     close(data[1]);
     close(report[0]);
     alarm(60); // a hang ends the child, and the test fails
-#ifndef WLZ_TEST_ASAN
+#ifdef WLZ_TEST_ASAN
+    (void)headroomMb;
+#else
     struct rlimit lim;
-    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(MappedBytes()) + (256L << 20);
+    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(MappedBytes()) + (headroomMb << 20);
     setrlimit(RLIMIT_AS, &lim);
 #endif
     FILE *fp = fdopen(data[0], "rb");
@@ -284,6 +286,140 @@ TEST(FilePipe, ObjectsReadAsFromAFile)
       EXPECT_EQ(wlzt::DiffObj(fromFile.get(), fromPipe.get()), "");
     }
   }
+}
+
+wlzt::Obj ReadFromMemory(const Bytes &b, WlzErrorNum *err)
+{
+  return wlzt::ReadOwned(b, err);
+}
+
+// One line of a FLOAT object, and 300 lines of a UBYTE one, each line two
+// one-column intervals far apart: a file of a few bytes that asks for
+// hundreds of megabytes of fill.
+wlzt::Obj WideFloatLine()
+{
+  return wlzt::Obj(wlzt::MakeIntvlValues2D(WLZ_GREY_FLOAT, 0, 0, 70000000,
+                                           {{{0, 0}, {70000000, 70000000}}}));
+}
+
+wlzt::Obj WideByteLines()
+{
+  const int apart = 1 << 20;
+  std::vector<wlzt::Intervals> lines(300, wlzt::Intervals{{0, 0}, {apart, apart}});
+  return wlzt::Obj(wlzt::MakeIntvlValues2D(WLZ_GREY_UBYTE, 0, 0, apart, lines,
+                                           [](int l, int k) { return (l + (k != 0)) % 250 + 1.0; }));
+}
+
+// The 47 bytes of a UBYTE object whose one line has 2^28 + 1 columns of
+// fill between its two pixels.
+Bytes GapOf2To28Plus1()
+{
+  const int last = (1 << 28) + 2;
+  return B().u8(WLZ_2D_DOMAINOBJ).u8(WLZ_INTERVALDOMAIN_INTVL).i32(0).i32(0).i32(0).i32(last)
+      .i32(2).i32(0).i32(0).i32(last).i32(last)
+      .u8(WLZ_GREY_UBYTE).u8(3).i32(0).u8(5).u8(6).u8(0).b;
+}
+
+// Wide gaps are saved and read back whole from every kind of stream; with
+// a fill byte of 0 they cost address space, not memory.
+TEST(FilePipe, WideGapsReadBackFromEveryStream)
+{
+  struct Case
+  {
+    const char *name;
+    wlzt::Obj obj;
+    size_t fileBytes;
+  } cases[] = {{"float line", WideFloatLine(), 53}, {"byte lines", WideByteLines(), 6625}};
+  for(Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    WlzErrorNum err;
+    Bytes bytes = wlzt::WriteBytes(c.obj.get(), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    EXPECT_EQ(bytes.size(), c.fileBytes);
+    for(auto read : {ReadFromFile, ReadFromMemory, ReadFromPipe})
+    {
+      wlzt::Obj back = read(bytes, &err);
+      EXPECT_EQ(err, WLZ_ERR_NONE);
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(wlzt::DiffObj(c.obj.get(), back.get()), "");
+      WlzIntervalDomain *idom = back->domain.i;
+      const WlzValueLine &last = back->values.v->valueLines[idom->lastLine - idom->firstLine];
+      const int width = last.lastCol - last.firstCol + 1;
+      if(back->values.v->type == WlzGreyTableTypeMake(WLZ_GREY_TAB_RAGR, WLZ_GREY_UBYTE, nullptr))
+      {
+        // The end of the table, where the bytes were first read, is fill.
+        for(int k = width - 700; k < width - 1; ++k) ASSERT_EQ(last.values.ubp[k], 0) << k;
+      }
+    }
+    ChildRead r = ReadInChild(bytes, 1024);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.err, WLZ_ERR_NONE);
+    EXPECT_LT(r.peakRiseKb, 64L * 1024) << "peak resident size rose by " << r.peakRiseKb << " KB";
+  }
+}
+
+// Fill is refused only past the limit, which is the same for a file, a
+// memory stream and a pipe, and a refused object leaves nothing behind.
+TEST(FilePipe, FillIsRefusedAlikeFromEveryStream)
+{
+  WlzErrorNum err;
+  const Bytes wide = wlzt::WriteBytes(WideByteLines().get(), &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  const int64_t wideFill = int64_t(300) * ((1 << 20) - 1);
+  const Bytes small = GapOf2To28Plus1();
+  ASSERT_EQ(small.size(), 47u);
+  struct Case
+  {
+    const char *name;
+    const Bytes &bytes;
+    int64_t limit; // -1: the machine's
+    WlzErrorNum err;
+  } cases[] = {
+      {"2^28 + 1 bytes", small, -1, WLZ_ERR_NONE},
+      {"2^28 + 1 bytes, limit 2^28 + 1", small, (int64_t(1) << 28) + 1, WLZ_ERR_NONE},
+      {"2^28 + 1 bytes, limit 2^28", small, int64_t(1) << 28, WLZ_ERR_MEM_ALLOC},
+      {"300 lines, at the limit", wide, wideFill, WLZ_ERR_NONE},
+      {"300 lines, a byte past it", wide, wideFill - 1, WLZ_ERR_MEM_ALLOC},
+  };
+  for(const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    wlzt::FillLimit limit(c.limit);
+    for(auto read : {ReadFromFile, ReadFromMemory, ReadFromPipe})
+    {
+      wlzt::Obj back = read(c.bytes, &err);
+      EXPECT_EQ(err, c.err);
+      EXPECT_EQ(back != nullptr, c.err == WLZ_ERR_NONE);
+    }
+  }
+}
+
+// By default fill is refused where this machine's memory could not hold it,
+// before anything is made for it.
+TEST(FilePipe, FillBeyondPhysicalMemoryIsRefused)
+{
+  const int64_t physical = WlzReadFillLimit();
+  const int last = INT_MAX - 1;
+  const int lines = static_cast<int>(physical / (int64_t(last) * 8)) + 2;
+  B b;
+  b.u8(WLZ_2D_DOMAINOBJ).u8(WLZ_INTERVALDOMAIN_INTVL).i32(0).i32(lines - 1).i32(0).i32(last);
+  for(int l = 0; l < lines; ++l) b.i32(2);
+  for(int l = 0; l < lines; ++l) b.i32(0).i32(0).i32(last).i32(last);
+  b.u8(WLZ_GREY_DOUBLE).u8(5).f64(0);
+  for(int l = 0; l < 2 * lines; ++l) b.f64(l);
+  b.u8(0);
+  for(auto read : {ReadFromFile, ReadFromMemory, ReadFromPipe})
+  {
+    WlzErrorNum err;
+    wlzt::Obj back = read(b.b, &err);
+    EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);
+    EXPECT_EQ(back, nullptr);
+  }
+  ChildRead r = ReadInChild(b.b);
+  ASSERT_TRUE(r.finished);
+  EXPECT_EQ(r.err, WLZ_ERR_MEM_ALLOC);
+  EXPECT_LT(r.peakRiseKb, 64L * 1024);
 }
 
 }  // namespace

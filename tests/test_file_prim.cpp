@@ -87,7 +87,7 @@ TEST(FilePrim, BytesLeftIsKnownForMemoryAndFileStreams)
 {
   ReadStream r(Bytes(10, 1));
   WlzFileReadCtx mem;
-  WlzFileReadCtxInit(&mem, r.fp, 1);
+  WlzFileReadCtxInit(&mem, r.fp);
   EXPECT_EQ(fgetc(r.fp), 1) << "the position survives finding the end";
   EXPECT_EQ(WlzFileBytesLeft(&mem), 9);
   FILE *f = tmpfile();
@@ -95,7 +95,7 @@ TEST(FilePrim, BytesLeftIsKnownForMemoryAndFileStreams)
   rewind(f);
   fgetc(f);
   WlzFileReadCtx file;
-  WlzFileReadCtxInit(&file, f, 0);
+  WlzFileReadCtxInit(&file, f);
   EXPECT_EQ(WlzFileBytesLeft(&file), 5);
   EXPECT_EQ(WlzFileCheckCount(&file, 1, 5), WLZ_ERR_NONE);
   EXPECT_EQ(WlzFileCheckCount(&file, 2, 3), WLZ_ERR_READ_INCOMPLETE);
@@ -109,7 +109,7 @@ TEST(FilePrim, BytesLeftIsKnownForMemoryAndFileStreams)
   ASSERT_EQ(pipe(fds), 0);
   FILE *in = fdopen(fds[0], "rb");
   WlzFileReadCtx piped;
-  WlzFileReadCtxInit(&piped, in, 1);
+  WlzFileReadCtxInit(&piped, in);
   EXPECT_EQ(WlzFileBytesLeft(&piped), -1);
   EXPECT_EQ(WlzFileCheckCount(&piped, 1000, 8), WLZ_ERR_NONE);
   EXPECT_EQ(WlzFileCheckCount(&piped, INT64_MAX, 8), WLZ_ERR_READ_INCOMPLETE);
@@ -117,21 +117,51 @@ TEST(FilePrim, BytesLeftIsKnownForMemoryAndFileStreams)
   close(fds[1]);
 }
 
-TEST(FilePrim, TheGapBudgetOfAReadIsShared)
+// The fill limit is this machine's physical memory unless a caller lowers
+// it; it cannot be raised past that.
+TEST(FilePrim, TheFillLimitIsPhysicalMemoryOrLower)
 {
-  // On its own a table may fill the fixed limit; a whole object read also
-  // the size of its stream, for all its tables together.
-  ReadStream r(Bytes(1000, 0));
-  WlzFileReadCtx table, whole;
-  WlzFileReadCtxInit(&table, r.fp, 0);
-  WlzFileReadCtxInit(&whole, r.fp, 1);
-  EXPECT_FALSE(WlzFileTakeGap(&table, WLZ_FILE_MAX_GAP_BYTES + 1));
-  EXPECT_FALSE(WlzFileTakeGap(&table, -1));
-  EXPECT_TRUE(WlzFileTakeGap(&table, WLZ_FILE_MAX_GAP_BYTES));
-  EXPECT_FALSE(WlzFileTakeGap(&table, 1));
-  EXPECT_TRUE(WlzFileTakeGap(&whole, WLZ_FILE_MAX_GAP_BYTES));
-  EXPECT_TRUE(WlzFileTakeGap(&whole, 1000));
-  EXPECT_FALSE(WlzFileTakeGap(&whole, 1));
+  const int64_t physical = int64_t(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGE_SIZE);
+  ASSERT_GT(physical, 0);
+  EXPECT_EQ(WlzReadFillLimit(), physical);
+  struct Case { int64_t set, limit; } cases[] = {
+      {1000, 1000}, {0, 0}, {physical - 1, physical - 1}, {physical + 1, physical},
+      {INT64_MAX, physical}, {-1, physical}, {INT64_MIN, physical},
+  };
+  for(const Case &c : cases)
+  {
+    WlzReadSetFillLimit(c.set);
+    EXPECT_EQ(WlzReadFillLimit(), c.limit) << c.set;
+  }
+  WlzReadSetFillLimit(-1);
+}
+
+// All the tables of one read share the limit, and every kind of stream gets
+// the same: its size does not add to it.
+TEST(FilePrim, TheFillOfAReadIsSharedAndTheSameForEveryStream)
+{
+  wlzt::FillLimit limit(1000);
+  ReadStream mem(Bytes(5000, 0));
+  FILE *file = tmpfile();
+  fwrite(Bytes(5000, 0).data(), 1, 5000, file);
+  rewind(file);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  FILE *piped = fdopen(fds[0], "rb");
+  for(FILE *fp : {mem.fp, file, piped})
+  {
+    WlzFileReadCtx ctx;
+    WlzFileReadCtxInit(&ctx, fp);
+    EXPECT_FALSE(WlzFileTakeGap(&ctx, 1001));
+    EXPECT_FALSE(WlzFileTakeGap(&ctx, -1));
+    EXPECT_TRUE(WlzFileTakeGap(&ctx, 600));
+    EXPECT_TRUE(WlzFileTakeGap(&ctx, 400));
+    EXPECT_TRUE(WlzFileTakeGap(&ctx, 0));
+    EXPECT_FALSE(WlzFileTakeGap(&ctx, 1));
+  }
+  fclose(file);
+  fclose(piped);
+  close(fds[1]);
 }
 
 TEST(FileAffine, RecordLayoutAndRoundTrip)

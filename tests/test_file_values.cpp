@@ -161,22 +161,30 @@ TEST(FileGreyValues, RaggedGapsHoldTheFill)
   EXPECT_EQ(vl.lastCol, 5);
   EXPECT_EQ(Bytes(vl.values.ubp, vl.values.ubp + 6), (Bytes{1, 2, 7, 7, 3, 4}));
 
-  // Lines of several gaps, each value in its column.
-  WlzIntervalDomain *many =
-      wlzt::MakeIntvlDomain(0, 0, 5, {{{0, 0}, {3, 4}}, {{1, 2}}, {{0, 0}, {2, 2}, {5, 5}}});
-  o = ReadGreyInto(many, B().u8(WLZ_GREY_UBYTE).u8(3).i32(9).raw({1, 2, 3, 4, 5, 6, 7, 8}).b, &err);
-  ASSERT_EQ(err, WLZ_ERR_NONE);
-  const Bytes runs[] = {{1, 9, 9, 2, 3}, {4, 5}, {6, 9, 7, 9, 9, 8}};
-  for(int l = 0; l < 3; ++l)
+  // Lines of several gaps, each value in its column.  Where the gaps are
+  // most of the table, a background of 0 takes the table zeroed, and the
+  // columns its bytes were first read into must still end up 0.
+  for(int bg : {9, 0})
   {
-    const WlzValueLine &ml = o->values.v->valueLines[l];
-    EXPECT_EQ(Bytes(ml.values.ubp, ml.values.ubp + ml.lastCol - ml.firstCol + 1), runs[l]) << l;
+    WlzIntervalDomain *many =
+        wlzt::MakeIntvlDomain(0, 0, 9, {{{0, 0}, {7, 8}}, {{1, 2}}, {{0, 0}, {4, 4}, {9, 9}}});
+    o = ReadGreyInto(many, B().u8(WLZ_GREY_UBYTE).u8(3).i32(bg).raw({1, 2, 3, 4, 5, 6, 7, 8}).b,
+                     &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    const unsigned char f = static_cast<unsigned char>(bg);
+    const Bytes runs[] = {{1, f, f, f, f, f, f, 2, 3}, {4, 5}, {6, f, f, f, 7, f, f, f, f, 8}};
+    for(int l = 0; l < 3; ++l)
+    {
+      const WlzValueLine &ml = o->values.v->valueLines[l];
+      EXPECT_EQ(Bytes(ml.values.ubp, ml.values.ubp + ml.lastCol - ml.firstCol + 1), runs[l])
+          << "line " << l << " background " << bg;
+    }
   }
 
   struct Case { float bg; unsigned char fill; } cases[] = {{2.75f, 0x02}, {-1.5f, 0xFF}, {1e30f, 0}};
   for(const Case &c : cases)
   {
-    WlzIntervalDomain *fdom = wlzt::MakeIntvlDomain(0, 0, 2, {{{0, 0}, {2, 2}}});
+    WlzIntervalDomain *fdom = wlzt::MakeIntvlDomain(0, 0, 3, {{{0, 0}, {3, 3}}});
     WriteStream w;
     WlzWriteFloat(c.bg, w.fp);
     WlzWriteFloat(5.0f, w.fp);
@@ -185,8 +193,9 @@ TEST(FileGreyValues, RaggedGapsHoldTheFill)
     ASSERT_EQ(err, WLZ_ERR_NONE);
     const unsigned char *gap = reinterpret_cast<const unsigned char *>(
         f->values.v->valueLines[0].values.flp + 1);
-    EXPECT_EQ(Bytes(gap, gap + 4), Bytes(4, c.fill)) << c.bg;
-    EXPECT_EQ(f->values.v->valueLines[0].values.flp[2], 6.0f);
+    EXPECT_EQ(Bytes(gap, gap + 8), Bytes(8, c.fill)) << c.bg;
+    EXPECT_EQ(f->values.v->valueLines[0].values.flp[0], 5.0f);
+    EXPECT_EQ(f->values.v->valueLines[0].values.flp[3], 6.0f);
   }
 }
 
@@ -220,7 +229,8 @@ TEST(FileGreyValues, HostileSizes)
   EXPECT_EQ(err, WLZ_ERR_READ_INCOMPLETE);
   EXPECT_EQ(o->values.core, nullptr);
   // Two pixels a quarter of a billion columns apart: the gap is not paid for
-  // by the file.
+  // by the file, and passes the limit.
+  wlzt::FillLimit limit(int64_t(256) << 20);
   WlzIntervalDomain *gap = wlzt::MakeIntvlDomain(0, 0, 1 << 28, {{{0, 0}, {1 << 28, 1 << 28}}});
   o = ReadGreyInto(gap, B().u8(WLZ_GREY_INT).u8(1).i32(0).i32(1).i32(2).b, &err);
   EXPECT_EQ(err, WLZ_ERR_MEM_ALLOC);

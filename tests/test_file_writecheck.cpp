@@ -73,6 +73,39 @@ WlzObject *AffineObj()
 
 WlzObject *Contour2D() { return wlzt::ContourObj(WLZ_GMMOD_2D, wlzt::SquareEdges()); }
 
+// A boundary list (three siblings, the second with a child) as many
+// transformed objects down as levels says.
+WlzObject *TransformedBoundList(int levels)
+{
+  WlzDomain dom;
+  dom.b = wlzt::SampleBoundList();
+  WlzObject *obj = wlzt::DomainObj(WLZ_BOUNDLIST, dom);
+  for(int i = 0; i < levels; ++i) obj = wlzt::TransObj(obj, WLZ_TRANSFORM_2D_AFFINE, i, 1);
+  return obj;
+}
+
+WlzBoundList *InnerList(WlzObject *o)
+{
+  while(o->type == WLZ_TRANS_OBJ) o = o->values.obj;
+  return o->domain.b;
+}
+
+// A convex hull of one int vertex and one chord.
+WlzObject *ConvHullObj()
+{
+  WlzDomain dom;
+  WlzValues vals;
+  dom.poly = wlzt::Polygon(WLZ_POLYGON_INT, {{1, 2}});
+  WlzConvHullValues *c = static_cast<WlzConvHullValues *>(AlcMemCalloc(1, sizeof(WlzConvHullValues)));
+  WlzChord *chord = static_cast<WlzChord *>(wlzt::HoldBlock(&c->freeStack, sizeof(WlzChord)));
+  *chord = {1, 2, 3, 4, 0.5, 6, 7, 8, 9};
+  c->type = 5;
+  c->nChords = 1;
+  c->chords = chord;
+  vals.c = c;
+  return WlzObjNew(WLZ_CONV_HULL, dom, vals, nullptr, nullptr, nullptr);
+}
+
 WlzObject *PropertyObj()
 {
   WlzDomain dom;
@@ -179,6 +212,7 @@ struct Case
   Bytes file;          // the same fault made by hand
   WlzErrorNum readErr; // what the reader gives for it
   bool list = false;   // file is a property list, read on its own
+  bool writeOnly = false; // a record the reader never takes back
 };
 
 WlzErrorNum ReadErr(const Case &c)
@@ -318,12 +352,36 @@ TEST(FileWriteCheck, WritersRefuseWhatReadersRefuse)
        B().u8(13).u8(5).i32(0).f64(0).f64(1).b, WLZ_ERR_OBJECT_TYPE},
       {"rectangle of an unknown type", RectangleObj, TOGGLE(o->domain.r->type, 3),
        WLZ_ERR_DOMAIN_TYPE, B().u8(20).u8(3).b, WLZ_ERR_OBJECT_TYPE},
-      {"contour without a model", Contour2D,
-       TOGGLE(o->domain.ctr->model, static_cast<WlzGMModel *>(nullptr)), WLZ_ERR_DOMAIN_NULL,
-       Bytes{15, 15, 0}, WLZ_ERR_READ_INCOMPLETE},
+      {"contour object without a contour", Contour2D,
+       TOGGLE(o->domain.ctr, static_cast<WlzContour *>(nullptr)), WLZ_ERR_DOMAIN_NULL,
+       Bytes{15, 0}, WLZ_ERR_EOO},
       {"model of an unknown type", Contour2D,
        TOGGLE(o->domain.ctr->model->type, static_cast<WlzGMModelType>(7)), WLZ_ERR_DOMAIN_TYPE,
        B().u8(15).u8(15).u8(7).u8(0).i32(0).i32(0).b, WLZ_ERR_DOMAIN_TYPE},
+      {"convex hull with a chord declared and none held", ConvHullObj,
+       TOGGLE(o->values.c->chords, static_cast<WlzChord *>(nullptr)), WLZ_ERR_VALUES_DATA,
+       B().u8(12).u8(1).i32(1).i32(1).i32(2).u8(5).i32(1).b, WLZ_ERR_OBJECT_TYPE, false, true},
+
+      // Boundary lists inside transformed objects are walked whole before
+      // the outermost type byte.
+      {"transformed boundary list with a node of an unknown type",
+       [] { return TransformedBoundList(1); }, TOGGLE(InnerList(o)->next->type, 7),
+       WLZ_ERR_DOMAIN_TYPE, B().u8(3).raw(Affine(1)).u8(11).u8(1).u8(7).b, WLZ_ERR_PARAM_DATA},
+      {"transformed boundary list holding a polygon of an unknown type",
+       [] { return TransformedBoundList(1); }, TOGGLE(InnerList(o)->next->down->poly->type, 5),
+       WLZ_ERR_POLYGON_TYPE,
+       B().u8(3).raw(Affine(1)).u8(11).u8(1).u8(0).u8(0).u8(0).i32(0).u8(5).i32(0).b,
+       WLZ_ERR_PARAM_DATA},
+      {"boundary list that holds itself, two transforms down",
+       [] { return TransformedBoundList(2); },
+       [](WlzObject *o) {
+         WlzBoundList *&last = InnerList(o)->next->next->next;
+         last = last ? nullptr : InnerList(o);
+       },
+       WLZ_ERR_DOMAIN_DATA,
+       B().u8(3).raw(Affine(1)).u8(3).raw(Affine(1)).u8(11).u8(1).u8(0).u8(1).u8(0).b,
+       WLZ_ERR_READ_INCOMPLETE},
+
       {"first compound array of no member type",
        [] { return wlzt::Compound(WLZ_COMPOUND_ARR_1, WLZ_2D_DOMAINOBJ, {Small2D()}); },
        TOGGLE(reinterpret_cast<WlzCompoundArray *>(o)->otype, 0),
@@ -350,6 +408,7 @@ TEST(FileWriteCheck, WritersRefuseWhatReadersRefuse)
     WlzErrorNum err;
     Bytes good = wlzt::WriteBytes(obj.get(), &err);
     ASSERT_EQ(err, WLZ_ERR_NONE);
+    if(!c.writeOnly)
     {
       wlzt::Obj back = wlzt::ReadOwned(good, &err);
       ASSERT_EQ(err, WLZ_ERR_NONE);

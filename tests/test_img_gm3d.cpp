@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "AllocFailLoop.h"
 #include "Wlz.h"
 #include "WlzGMChecker.h"
+#include "WlzGMElementPrivate.h"
 
 namespace {
 
@@ -331,6 +334,61 @@ TEST(GMConstruct3D, KnownEdgesGetTheNewUsesInTheirRadialRings)
   EXPECT_EQ(b.m->edgeRes.liveCount, 5);
 }
 
+// The edge between two vertices as the rings tell it: for each use of b
+// in disk order, the first whose edge one of a's uses also starts.
+WlzGMEdge *CommonEdgeByUses(WlzGMVertex *a, WlzGMVertex *b)
+{
+  WlzGMDiskT *bD = b->diskT;
+  do
+  {
+    WlzGMVertexT *bT = bD->vertexT;
+    do
+    {
+      WlzGMDiskT *aD = a->diskT;
+      do
+      {
+        WlzGMVertexT *aT = aD->vertexT;
+        do
+        {
+          if(aT->parent->edge == bT->parent->edge) return aT->parent->edge;
+        } while((aT = aT->next) != aD->vertexT);
+      } while((aD = aD->next) != a->diskT);
+    } while((bT = bT->next) != bD->vertexT);
+  } while((bD = bD->next) != b->diskT);
+  return nullptr;
+}
+
+TEST(GMConstruct3D, CommonEdgeIsTheEdgeBothVerticesUse)
+{
+  // Edges of one, two and three faces, a vertex of two disks (the last
+  // triangle but one touches the others at (0,1,0) alone) and a shell of
+  // its own; every ordered pair of vertices, each with itself too.
+  Built b = Build({kT0, kT0, {V3(0, 0, 0), V3(1, 0, 0), V3(0, -1, -1)},
+                   {V3(0, 1, 0), V3(-1, 2, 0), V3(1, 2, 1)},
+                   Moved(kT0, 5, 5, 5)});
+  ASSERT_EQ(b.Verify(), "");
+  std::vector<WlzGMVertex *> v;
+  for(int i = 0; i < b.m->vertexRes.nextIdx; ++i)
+  {
+    v.push_back((WlzGMVertex *)AlcVectorItemAt(b.m->vertexRes.vector,
+                                               (unsigned int)i));
+  }
+  ASSERT_EQ(v.size(), 9u);
+  EXPECT_EQ(DiskCount(Find(b.m.get(), V3(0, 1, 0))), 2);
+  int joined = 0;
+  for(WlzGMVertex *x: v)
+  {
+    for(WlzGMVertex *y: v)
+    {
+      WlzGMEdge *e = WlzGMVertexCommonEdge(x, y);
+      EXPECT_EQ(e, CommonEdgeByUses(x, y))
+          << "vertices " << x->idx << " and " << y->idx;
+      joined += (e != nullptr && x != y);
+    }
+  }
+  EXPECT_EQ(joined, 2 * b.m->edgeRes.liveCount);
+}
+
 // The faces round the edge from the origin along x, in radial order from
 // the edge's first use, for the four faces with third corners at 90, 270,
 // 0 and 180 degrees about it, all at the given scale.
@@ -363,6 +421,154 @@ TEST(GMConstruct3D, RadialRingsRunInAngularOrderAboutTheEdge)
   {
     SCOPED_TRACE(scale);
     EXPECT_EQ(RadialOrderAt(scale), RadialOrderAt(std::copysign(1.0, scale)));
+  }
+}
+
+// Long double arithmetic for the radial rule below: its exponent range
+// holds every product of the rule for any finite double corners, so no
+// scale has to be chosen.
+using LVec = std::array<long double, 3>;
+
+LVec LPos(WlzGMVertex *v)
+{
+  WlzDVertex3 p = Pos(v);
+  return {(long double)p.vtX, (long double)p.vtY, (long double)p.vtZ};
+}
+
+LVec LSub(const LVec &a, const LVec &b)
+{
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+LVec LCross(const LVec &a, const LVec &b)
+{
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+          a[0] * b[1] - a[1] * b[0]};
+}
+
+long double LDot(const LVec &a, const LVec &b)
+{
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+LVec LUnit(const LVec &a)
+{
+  long double l = std::sqrt(LDot(a, a));
+  return {a[0] / l, a[1] / l, a[2] / l};
+}
+
+// The member of ring (its uses from the first one on, without n) after
+// which use n belongs: each use is a point in the plane across the edge at
+// n's start, spanned by the normal of n's face and the direction across
+// the edge in it, placed by its face's third corner; the choice starts at
+// the first member and moves to every later member that lies to the left
+// of the line from n's point through the choice so far.
+WlzGMEdgeT *RadialPlace(WlzGMEdgeT *n, const std::vector<WlzGMEdgeT *> &ring)
+{
+  LVec p0 = LPos(StartVertex(n));
+  LVec u = LUnit(LSub(p0, LPos(StartVertex(n->next))));
+  LVec d = LSub(LPos(StartVertex(n->prev)), p0);
+  LVec nv = LUnit(LCross(u, d));
+  LVec w = LCross(u, nv);
+  auto at = [&](WlzGMEdgeT *x) {
+    LVec r = LSub(LPos(StartVertex(x->prev)), p0);
+    return std::array<long double, 2>{LDot(nv, r), LDot(w, r)};
+  };
+  const std::array<long double, 2> q = {LDot(nv, d), LDot(w, d)};
+  WlzGMEdgeT *best = ring[0];
+  std::array<long double, 2> b = at(best);
+  for(size_t i = 1; i < ring.size(); ++i)
+  {
+    std::array<long double, 2> c = at(ring[i]);
+    if((b[0] - q[0]) * (c[1] - q[1]) - (c[0] - q[0]) * (b[1] - q[1]) > 0)
+    {
+      best = ring[i];
+      b = c;
+    }
+  }
+  return best;
+}
+
+// Fins round one edge: faces on the edge from a to a + (len, 0, 0) whose
+// third corners lie at the given heights and angles about it, given in
+// alternating directions, with one face whose third corner is far out.
+// After every face, each of its two uses of the edge must sit where the
+// rule worked out in long double puts it in the ring as it was: at any
+// magnitude, and with sides of very different lengths in one ring.
+TEST(GMConstruct3D, RadialPlaceFollowsTheAngleRuleAtMixedMagnitudes)
+{
+  const double big = std::numeric_limits<double>::max();
+  struct Fin
+  {
+    double height, degrees;
+  };
+  struct
+  {
+    const char *name;
+    WlzDVertex3 a;
+    double len;
+    std::vector<Fin> fins;
+    WlzDVertex3 far; // third corner of the face added second
+  } const cases[] = {
+      {"ordinary fins beside a corner at 1.5e308", V3(0, 0, 0), 1.0,
+       {{1e-4, 20}, {1e-4, 100}, {1e-4, 190}, {1e-4, 280}},
+       V3(0, -1.4e308, -0.5e308)},
+      {"fins of mixed heights beside a corner at the largest double",
+       V3(-0.5, 0.25, 0), 1.0,
+       {{1e-3, 300}, {1e3, 45}, {1.0, 135}, {1e-2, 225}},
+       V3(big, big, -big)},
+      {"fins far out, the far corner's offset beyond the largest double",
+       V3(1e308, 0, 0), 1e304,
+       {{1e304, 60}, {1e303, 170}, {1e304, 250}, {1e302, 340}},
+       V3(-1.5e308, 1e306, -3e306)},
+  };
+  const double pi = 3.14159265358979323846;
+  for(const auto &c: cases)
+  {
+    SCOPED_TRACE(c.name);
+    const WlzDVertex3 a = c.a, e = V3(c.a.vtX + c.len, c.a.vtY, c.a.vtZ);
+    std::vector<WlzDVertex3> thirds;
+    for(const Fin &f: c.fins)
+    {
+      double t = f.degrees * pi / 180.0;
+      thirds.push_back(V3(a.vtX + 0.5 * c.len,
+                          a.vtY + f.height * std::cos(t),
+                          a.vtZ + f.height * std::sin(t)));
+    }
+    thirds.insert(thirds.begin() + 1, c.far);
+    Built b{NewModel(), {}};
+    for(size_t i = 0; i < thirds.size(); ++i)
+    {
+      SCOPED_TRACE(i);
+      ASSERT_EQ(b.Add(i % 2 ? Tri{e, a, thirds[i]} : Tri{a, e, thirds[i]}),
+                WLZ_ERR_NONE);
+      WlzGMEdge *edge = WlzGMVertexCommonEdge(Find(b.m.get(), a),
+                                              Find(b.m.get(), e));
+      ASSERT_NE(edge, nullptr);
+      ASSERT_EQ(b.m->faceRes.liveCount, (int)i + 1);
+      WlzGMFace *f = FaceAt(b.m.get(), b.m->faceRes.nextIdx - 1);
+      for(WlzGMLoopT *l: {f->loopT, f->loopT->opposite})
+      {
+        WlzGMEdgeT *n = l->edgeT;
+        while(n->edge != edge) n = n->next;
+        WlzGMEdgeT *first = edge->edgeT;
+        if(StartVertex(first) != StartVertex(n)) first = first->opposite;
+        std::vector<WlzGMEdgeT *> ring;
+        WlzGMEdgeT *before = nullptr;
+        for(WlzGMEdgeT *r = first; ring.size() <= thirds.size();)
+        {
+          if(r != n) ring.push_back(r);
+          if(r->radial == n) before = r;
+          if((r = r->radial) == first) break;
+        }
+        ASSERT_EQ(ring.size(), i);
+        if(i > 0)
+        {
+          EXPECT_EQ(before, RadialPlace(n, ring));
+        }
+      }
+    }
+    EXPECT_EQ(b.Verify(), "");
   }
 }
 
@@ -457,6 +663,66 @@ TEST(GMConstruct3D, TwoShellRulesIgnoreVolumes)
   ASSERT_EQ(WlzGMShellGetGBB3D(small, &box), WLZ_ERR_NONE);
   EXPECT_EQ(box.xMax, 20.0);
   EXPECT_EQ(box.zMax, 10.0);
+}
+
+// A triangle that joins two pieces is linked into the one the fixed rules
+// choose, which also fixes its first corner; then the loop uses of the
+// smaller piece move into the larger, whose shell record remains.  Each
+// case makes the rules' choice the piece with fewer loop uses (a lone
+// triangle against a sheet of four).
+struct Join
+{
+  const char *name;
+  std::vector<Tri> before;
+  Tri tri;
+  WlzDVertex3 inLarger, inSmaller; // a vertex of each piece
+  WlzDVertex3 first;               // the corner the face is written from
+};
+
+TEST(GMConstruct3D, JoinsMoveTheSmallerShellIntoTheLarger)
+{
+  std::vector<Tri> sheet20 = Strip();
+  for(Tri &t: sheet20) t = Moved(t, 20);
+  const Join cases[] = {
+      // Corner 0's shell has the larger box and receives the triangle.
+      {"two known corners", {Slab(0, 100), sheet20[0], sheet20[1],
+                             sheet20[2], sheet20[3]},
+       {V3(0, 0, 0), V3(20, 0, 0), V3(50, 50, 50)},
+       V3(20, 0, 0), V3(0, 0, 0), V3(0, 0, 0)},
+      // Vertices 0 and 2 share the receiving shell.
+      {"three corners in two shells",
+       {Slab(0, 1), {V3(1, 0, 0), V3(1, 1, 1), V3(0, 1, 1)}, sheet20[0],
+        sheet20[1], sheet20[2], sheet20[3]},
+       {V3(0, 0, 0), V3(20, 0, 0), V3(1, 1, 1)},
+       V3(20, 0, 0), V3(0, 0, 0), V3(0, 0, 0)},
+      // The largest box (vertex 1's) receives, joins vertex 0's shell and
+      // then the flat sheet of vertex 2, which is larger than both.
+      {"three corners in three shells",
+       {Slab(0, 1), Slab(10, 2), sheet20[0], sheet20[1], sheet20[2],
+        sheet20[3]},
+       {V3(0, 1, 1), V3(10, 0, 0), V3(20, 0, 0)},
+       V3(20, 0, 0), V3(10, 0, 0), V3(10, 0, 0)},
+      // The known edge's shell receives the triangle.
+      {"a known edge and a vertex of another shell",
+       {Slab(0, 1), sheet20[0], sheet20[1], sheet20[2], sheet20[3]},
+       {V3(0, 0, 0), V3(1, 0, 0), V3(21, 1, 0)},
+       V3(20, 0, 0), V3(0, 0, 0), V3(0, 0, 0)},
+  };
+  for(const Join &c: cases)
+  {
+    SCOPED_TRACE(c.name);
+    Built b = Build(c.before);
+    WlzGMShell *larger = WlzGMVertexGetShell(Find(b.m.get(), c.inLarger));
+    WlzGMShell *smaller = WlzGMVertexGetShell(Find(b.m.get(), c.inSmaller));
+    ASSERT_NE(larger, smaller);
+    ASSERT_EQ(b.Add(c.tri), WLZ_ERR_NONE);
+    ASSERT_EQ(b.Verify(), "");
+    EXPECT_EQ(b.m->shellRes.liveCount, 1);
+    EXPECT_GE(larger->idx, 0);
+    EXPECT_EQ(b.m->child, larger);
+    EXPECT_EQ(WlzGMVertexGetShell(Find(b.m.get(), c.inSmaller)), larger);
+    EXPECT_TRUE(Same(FaceCorners(b.faces.back().first)[0], c.first));
+  }
 }
 
 TEST(GMConstruct3D, TwoEdgesJoinTheDisksOfTheSharedVertex)
@@ -582,6 +848,68 @@ TEST(GMConstruct3D, DegenerateTestHoldsAtEveryScale)
       }
     }
   }
+}
+
+// The quick answer of the degenerate test must be the full one's, which
+// takes the sides from the corner facing the longest side: slivers whose
+// squared double area lies within a small fraction of the tolerance, with
+// long and short sides at several magnitudes, and triangles well clear of
+// it, each in every order of its corners.
+TEST(GMConstruct3D, QuickDegenerateAnswerIsTheFullOne)
+{
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  auto dir = [&]() {
+    for(;;)
+    {
+      WlzDVertex3 d = V3(unit(rng), unit(rng), unit(rng));
+      double l = std::sqrt(d.vtX * d.vtX + d.vtY * d.vtY + d.vtZ * d.vtZ);
+      if(l > 0.1) return V3(d.vtX / l, d.vtY / l, d.vtZ / l);
+    }
+  };
+  const double tolSq = 1.0e-12;
+  int degenerate = 0, made = 0;
+  for(int i = 0; i < 4000; ++i)
+  {
+    double at = std::pow(10.0, 6.0 * unit(rng));
+    double len = std::pow(10.0, 3.0 * unit(rng) + 1.0);
+    // The double area is len times the height; near the tolerance but for
+    // one triangle in eight.
+    double rel = (i % 8) ? std::pow(10.0, -2.0 - 12.0 * std::fabs(unit(rng)))
+                         : std::pow(10.0, 2.0 * unit(rng));
+    double height = std::sqrt(tolSq) / len *
+                    (1.0 + std::copysign(rel, unit(rng)));
+    WlzDVertex3 a = dir(), u = dir(), o = dir();
+    // o made normal to u, so the height is across the long side.
+    double k = o.vtX * u.vtX + o.vtY * u.vtY + o.vtZ * u.vtZ;
+    WlzDVertex3 w = V3(o.vtX - k * u.vtX, o.vtY - k * u.vtY, o.vtZ - k * u.vtZ);
+    double wl = std::sqrt(w.vtX * w.vtX + w.vtY * w.vtY + w.vtZ * w.vtZ);
+    double t = 0.5 * (1.0 + unit(rng));
+    const Tri tri = {
+        V3(at * a.vtX, at * a.vtY, at * a.vtZ),
+        V3(at * a.vtX + len * u.vtX, at * a.vtY + len * u.vtY,
+           at * a.vtZ + len * u.vtZ),
+        V3(at * a.vtX + t * len * u.vtX + height * w.vtX / wl,
+           at * a.vtY + t * len * u.vtY + height * w.vtY / wl,
+           at * a.vtZ + t * len * u.vtZ + height * w.vtZ / wl)};
+    const int full = WlzGeomTriangleAreaSqAtMostFrom3D(tri[0], tri[1], tri[2],
+                                                       tolSq);
+    degenerate += full;
+    made += !full;
+    for(int order = 0; order < 6; ++order)
+    {
+      Tri c = {tri[order % 3], tri[(order + 1) % 3], tri[(order + 2) % 3]};
+      if(order >= 3) c = Reversed(c);
+      ASSERT_EQ(WlzGeomTriangleAreaSqAtMost3D(c[0], c[1], c[2], tolSq), full)
+          << "triangle " << i << ", order " << order;
+      ASSERT_EQ(WlzGeomTriangleAreaSqAtMostFrom3D(c[0], c[1], c[2], tolSq),
+                full)
+          << "triangle " << i << ", order " << order;
+    }
+  }
+  // Both answers are well represented.
+  EXPECT_GT(degenerate, 1000);
+  EXPECT_GT(made, 1000);
 }
 
 TEST(GMConstruct3D, NonFinitePositionsAreRefused)
@@ -887,6 +1215,136 @@ TEST(GMConstruct3D, WholeSurfacesInShuffledOrders)
       EXPECT_EQ(r.shells, s.pieces);
       EXPECT_EQ(b.m->faceRes.liveCount, nF);
     }
+  }
+}
+
+// The triangles of a mesh in an order, each turned to a corner and given
+// one way or the other, drawn from seed by the generator's own numbers
+// alone, so that they are the same with every standard library.
+std::vector<Tri> Scrambled(const Mesh &m, unsigned seed)
+{
+  std::mt19937 rng(seed);
+  std::vector<Tri> tris;
+  for(auto f: m.t)
+  {
+    unsigned r = rng() % 3;
+    Tri t = {m.v[f[r]], m.v[f[(r + 1) % 3]], m.v[f[(r + 2) % 3]]};
+    tris.push_back((rng() & 1) ? Reversed(t) : t);
+  }
+  for(size_t i = tris.size(); i > 1; --i)
+  {
+    std::swap(tris[i - 1], tris[rng() % i]);
+  }
+  return tris;
+}
+
+// FNV-1a over 64-bit words.
+struct Digest
+{
+  uint64_t h = 1469598103934665603ull;
+  void Add(uint64_t w)
+  {
+    for(int i = 0; i < 8; ++i)
+    {
+      h ^= (w >> (8 * i)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  }
+  template <typename T> void Slot(T *e) { Add((uint64_t)(int64_t)(e ? e->idx : -1)); }
+  void Bits(double v)
+  {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof(b));
+    Add(b);
+  }
+};
+
+// A digest of every element of a model but its shells and the order of
+// each shell's ring of loop uses: each pool's slots, live or deleted, and
+// for each live element its links by slot and each vertex's position.
+// That is the numbering of every element, the rings about vertices and
+// edges, each face's side, and all that the model writer reads.
+uint64_t ModelDigest(WlzGMModel *m)
+{
+  Digest d;
+  auto each = [&](WlzGMResource &res, auto links) {
+    for(int s = 0; s < res.nextIdx; ++s)
+    {
+      auto *e = (WlzGMCore *)AlcVectorItemAt(res.vector, (unsigned int)s);
+      d.Add((uint64_t)(int64_t)e->idx);
+      if(e->idx >= 0) links(e);
+    }
+  };
+  each(m->vertexRes, [&](WlzGMCore *e) {
+    auto *v = (WlzGMVertex *)e;
+    WlzDVertex3 p = Pos(v);
+    d.Bits(p.vtX);
+    d.Bits(p.vtY);
+    d.Bits(p.vtZ);
+    d.Slot(v->diskT);
+    d.Slot(v->next);
+  });
+  each(m->diskTRes, [&](WlzGMCore *e) {
+    auto *k = (WlzGMDiskT *)e;
+    d.Slot(k->next);
+    d.Slot(k->prev);
+    d.Slot(k->vertex);
+    d.Slot(k->vertexT);
+  });
+  each(m->vertexTRes, [&](WlzGMCore *e) {
+    auto *u = (WlzGMVertexT *)e;
+    d.Slot(u->next);
+    d.Slot(u->prev);
+    d.Slot(u->diskT);
+    d.Slot(u->parent);
+  });
+  each(m->edgeRes, [&](WlzGMCore *e) { d.Slot(((WlzGMEdge *)e)->edgeT); });
+  each(m->edgeTRes, [&](WlzGMCore *e) {
+    auto *u = (WlzGMEdgeT *)e;
+    d.Slot(u->next);
+    d.Slot(u->prev);
+    d.Slot(u->opposite);
+    d.Slot(u->radial);
+    d.Slot(u->edge);
+    d.Slot(u->vertexT);
+    d.Slot(u->parent);
+  });
+  each(m->faceRes, [&](WlzGMCore *e) { d.Slot(((WlzGMFace *)e)->loopT); });
+  each(m->loopTRes, [&](WlzGMCore *e) {
+    auto *l = (WlzGMLoopT *)e;
+    d.Slot(l->opposite);
+    d.Slot(l->face);
+    d.Slot(l->edgeT);
+  });
+  return d.h;
+}
+
+// Surfaces fed in scrambled orders, where pieces grow apart and are joined
+// in every way, make the very elements, numbering and faces they always
+// made: only which shell record outlives a join may differ.
+TEST(GMConstruct3D, ScrambledOrdersMakeTheModelTheyAlwaysMade)
+{
+  const struct
+  {
+    const char *name;
+    Mesh mesh;
+    unsigned seed;
+    uint64_t digest;
+  } cases[] = {
+      {"icosphere", Icosphere(3), 1, 0xd300eb8c98da3df6ull},
+      {"icosphere", Icosphere(3), 2, 0xf5ad78573ae72ee1ull},
+      {"two spheres joined by a bridging triangle", TwoSpheresBridged(), 3,
+       0x1af3d570e15b0d1full},
+      {"cube", Cube(), 4, 0xfade98b80a8114d7ull},
+  };
+  for(const auto &c: cases)
+  {
+    SCOPED_TRACE(std::string(c.name) + ", order " + std::to_string(c.seed));
+    Built b = Build(Scrambled(c.mesh, c.seed));
+    ASSERT_EQ(b.Verify(), "");
+    EXPECT_EQ(b.m->shellRes.liveCount, 1);
+    EXPECT_EQ(ModelDigest(b.m.get()), c.digest)
+        << std::hex << "0x" << ModelDigest(b.m.get());
   }
 }
 

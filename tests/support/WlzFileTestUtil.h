@@ -107,6 +107,17 @@ struct WriteStream
   WriteStream &operator=(const WriteStream &) = delete;
 };
 
+// Lowers the fill limit of the reads within one scope, so that a test of
+// wide gaps needs no more memory than it means to.
+struct FillLimit
+{
+  explicit FillLimit(int64_t bytes) : saved(WlzReadFillLimit()) { WlzReadSetFillLimit(bytes); }
+  ~FillLimit() { WlzReadSetFillLimit(saved); }
+  FillLimit(const FillLimit &) = delete;
+  FillLimit &operator=(const FillLimit &) = delete;
+  const int64_t saved;
+};
+
 inline Bytes WriteBytes(WlzObject *obj, WlzErrorNum *err = nullptr)
 {
   WriteStream w;

@@ -1,0 +1,34 @@
+#include "PlatformMemory.h"
+
+#include <atomic>
+
+#include <unistd.h>
+
+namespace
+{
+/* 0 until first asked; every thread that asks finds the same answer, so a
+ * race to store it is harmless. */
+std::atomic<std::int64_t> physical_bytes{0};
+
+std::int64_t query_physical_memory()
+{
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long size = sysconf(_SC_PAGE_SIZE);
+  if(pages <= 0 || size <= 0 || pages > INT64_MAX / size)
+  {
+    return INT64_MAX;
+  }
+  return static_cast<std::int64_t>(pages) * static_cast<std::int64_t>(size);
+}
+} // namespace
+
+std::int64_t PlatformPhysicalMemory()
+{
+  std::int64_t bytes = physical_bytes.load(std::memory_order_relaxed);
+  if(bytes == 0)
+  {
+    bytes = query_physical_memory();
+    physical_bytes.store(bytes, std::memory_order_relaxed);
+  }
+  return bytes;
+}
