@@ -34,7 +34,7 @@ WlzIntervalDomain *WlzFileReadIntervalDomain(WlzFileReadCtx *ctx,
     int k1 = WlzReadInt(fp);
     int k2 = WlzReadInt(fp);
     int64_t nLines = WlzCheckedSpan(l1, l2);
-    WlzFileStage stage = {fp, NULL, 0, 0};
+    WlzFileStage stage = {fp, NULL, 0, 0, 0};
     /* A bad type or reversed bounds are the constructor's to refuse; only
      * a domain it would make is weighed against the stream. */
     int made = (type == WLZ_INTERVALDOMAIN_INTVL ||
@@ -334,7 +334,7 @@ WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
       b[i] = WlzReadInt(fp);
     }
     int64_t nPlanes = WlzCheckedSpan(b[0], b[1]);
-    WlzFileStage stage = {fp, NULL, 0, 0};
+    WlzFileStage stage = {fp, NULL, 0, 0, 0};
     if(feof(fp))
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -350,14 +350,11 @@ WlzPlaneDomain *WlzFileReadPlaneDomain(WlzFileReadCtx *ctx,
     }
     else
     {
-      /* Voxel sizes, then a word and at least one byte per plane. */
-      errNum = WlzFileCheckCount(ctx, nPlanes * 5 + 12, 1);
-      /* The plane arrays are made with the domain: from a stream of unknown
-       * length the voxel sizes and plane words come first. */
-      if(errNum == WLZ_ERR_NONE)
-      {
-        errNum = WlzFileStageCount(ctx, &stage, nPlanes * 4 + 12, 1);
-      }
+      /* The plane arrays are made with the domain, so the voxel sizes and
+       * the plane words, which back them, come first.  The planes are then
+       * read one by one: the first that fails gives its error, whether or
+       * not the stream could have held them all. */
+      errNum = WlzFileStageCount(ctx, &stage, nPlanes * 4 + 12, 1);
     }
     if(errNum == WLZ_ERR_NONE)
     {

@@ -55,7 +55,7 @@ WlzPolygonDomain *WlzFileReadPolygon(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     int n = WlzReadInt(fp);
     WlzFileEnc enc = WLZ_FILE_ENC_I32;
     WlzGreyType gType = WLZ_GREY_INT;
-    WlzFileStage stage = {fp, NULL, 0, 0};
+    WlzFileStage stage = {fp, NULL, 0, 0, 0};
     if(feof(fp))
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
@@ -527,7 +527,7 @@ WlzHistogramDomain *WlzFileReadHistogramDomain(WlzFileReadCtx *ctx,
       }
     }
     int n = WlzReadInt(fp);
-    WlzFileStage stage = {fp, NULL, 0, 0};
+    WlzFileStage stage = {fp, NULL, 0, 0, 0};
     if(!old)
     {
       origin = WlzReadDouble(fp);
@@ -829,11 +829,11 @@ WlzCompoundArray *WlzFileReadCompoundArray(WlzFileReadCtx *ctx,
   else
   {
     int n = WlzReadInt(fp);
-    /* Each member takes at least its type byte. */
-    errNum = feof(fp) ? WLZ_ERR_READ_INCOMPLETE : WlzFileCheckCount(ctx, n, 1);
-    /* From a stream of unknown length the slots follow the members that
-     * arrive. */
-    int slots = (WlzFileBytesLeft(ctx) < 0 && n > WLZ_FILE_COMPOUND_SLOTS)
+    errNum = (feof(fp) || n < 0) ? WLZ_ERR_READ_INCOMPLETE : WLZ_ERR_NONE;
+    /* Each member takes at least its type byte.  Where the stream is not
+     * known to hold that many, the slots follow the members that arrive,
+     * and the members are read on up to the first that fails. */
+    int slots = (!WlzFileCountFits(ctx, n, 1) && n > WLZ_FILE_COMPOUND_SLOTS)
                     ? WLZ_FILE_COMPOUND_SLOTS : n;
     if(errNum == WLZ_ERR_NONE)
     {

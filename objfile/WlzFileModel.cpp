@@ -242,29 +242,25 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
     int nVal = WlzFileModelVertexValues(type, &isInt);
     int nCorner = WlzFileModelIs2D(type) ? 2 : 3;
     int64_t vBytes = 0, sBytes = 0, total = 0;
-    WlzFileStage stage = {fp, NULL, 0, 0};
+    WlzFileStage stage = {fp, NULL, 0, 0, 0};
     if(feof(fp) || nV < 0)
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
     }
     else if(nV > 0)
     {
-      /* Every count against the bytes left before anything is made, so
-       * that the hash table, sized by the vertices, is never larger than
-       * the file can justify. */
+      /* The vertices are made sure of (weighed against the bytes left, or
+       * staged as they arrive) before the hash is sized by their count, so
+       * that it is never larger than the file can justify; the simplices
+       * then cost only the model that each one builds as it arrives, and
+       * the first bad one gives its error whether or not the stream could
+       * have held them all. */
       if(!WlzCheckedBytes(nV, (int64_t)nVal * (isInt ? 4 : 8), &vBytes) ||
          !WlzCheckedBytes(nS, (int64_t)nCorner * 4, &sBytes) ||
          !WlzCheckedAdd(vBytes, sBytes, &total))
       {
         errNum = WLZ_ERR_READ_INCOMPLETE;
       }
-      else
-      {
-        errNum = WlzFileCheckCount(ctx, total, 1);
-      }
-      /* From a stream of unknown length the vertices are staged before the
-       * hash is sized by their count; the simplices then cost only the
-       * model that each one builds as it arrives. */
       if(errNum == WLZ_ERR_NONE)
       {
         errNum = WlzFileStageCount(ctx, &stage, vBytes, 1);
@@ -305,28 +301,42 @@ WlzGMModel *WlzFileReadGMModel(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
                                       WLZ_FILE_ENC_F64, n);
         }
       }
+      /* The simplices a chunk at a time; each is taken as it would be
+       * alone, so that a bad one gives its error even when the stream ends
+       * later in its chunk. */
       int c[3 * WLZ_FILE_MODEL_CHUNK];
+      unsigned char cb[3 * 4 * WLZ_FILE_MODEL_CHUNK];
       for(int i = 0; i < nS && errNum == WLZ_ERR_NONE;)
       {
         int k = (nS - i < WLZ_FILE_MODEL_CHUNK) ? nS - i
                                                 : WLZ_FILE_MODEL_CHUNK;
-        errNum = WlzFileReadValues(fp, c, WLZ_GREY_INT, WLZ_FILE_ENC_I32,
-                                   (size_t)(nCorner * k));
-        for(int j = 0; j < k && errNum == WLZ_ERR_NONE; ++j, ++i)
+        size_t want = (size_t)(4 * nCorner * k);
+        size_t got = WlzFileGetBytes(cb, want, fp);
+        int whole = (int)(got / (size_t)(4 * nCorner));
+        WlzFileDecodeValues(c, WLZ_GREY_INT, WLZ_FILE_ENC_I32, cb,
+                            (size_t)(nCorner * whole));
+        if(whole < k)
+        {
+          k = whole;
+          errNum = WLZ_ERR_READ_INCOMPLETE;
+        }
+        WlzErrorNum itemErr = WLZ_ERR_NONE;
+        for(int j = 0; j < k && itemErr == WLZ_ERR_NONE; ++j, ++i)
         {
           const int *cj = c + nCorner * j;
           for(int m = 0; m < nCorner; ++m)
           {
             if(cj[m] < 0 || cj[m] >= nV)
             {
-              errNum = WLZ_ERR_GMELM_DATA;
+              itemErr = WLZ_ERR_GMELM_DATA;
             }
           }
-          if(errNum == WLZ_ERR_NONE)
+          if(itemErr == WLZ_ERR_NONE)
           {
-            errNum = WlzFileModelAddSimplex(model, w, nVal, cj);
+            itemErr = WlzFileModelAddSimplex(model, w, nVal, cj);
           }
         }
+        errNum = (itemErr != WLZ_ERR_NONE) ? itemErr : errNum;
       }
       AlcMemFree(w);
       WlzFileStageFree(&stage);

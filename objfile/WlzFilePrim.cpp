@@ -256,6 +256,12 @@ WlzErrorNum WlzFileCheckCount(const WlzFileReadCtx *ctx, int64_t count,
   return WLZ_ERR_NONE;
 }
 
+int WlzFileCountFits(const WlzFileReadCtx *ctx, int64_t count, int64_t size)
+{
+  int64_t left = WlzFileBytesLeft(ctx);
+  return count >= 0 && left >= 0 && WlzCheckedFits(count, size, left);
+}
+
 int WlzFileSetBinary(FILE *fp)
 {
 #ifdef _WIN32
@@ -413,6 +419,12 @@ static void WlzFileEncode(unsigned char *b, const void *src, size_t off,
   }
 }
 
+void WlzFileDecodeValues(void *dst, WlzGreyType gType, WlzFileEnc enc,
+                         const unsigned char *src, size_t n)
+{
+  WlzFileDecode(dst, 0, gType, enc, src, n);
+}
+
 WlzErrorNum WlzFileReadValues(FILE *fp, void *dst, WlzGreyType gType,
                               WlzFileEnc enc, size_t n)
 {
@@ -473,12 +485,28 @@ WlzErrorNum WlzFileStageCount(const WlzFileReadCtx *ctx, WlzFileStage *stage,
   stage->fp = ctx->fp;
   stage->buf = NULL;
   stage->len = stage->pos = 0;
+  stage->rest = 0;
   WlzErrorNum errNum = WlzFileCheckCount(ctx, count, size);
   int64_t bytes = 0;
   size_t total = 0;
+  if(errNum != WLZ_ERR_NONE && count >= 0 && WlzFileBytesLeft(ctx) >= 0 &&
+     WlzCheckedBytes(count, size, &bytes))
+  {
+    /* The record passes the end: the stream is left at its end, as reading
+     * ahead would leave a stream of unknown length, so that what follows
+     * the failure sees the same stream from every kind of stream. */
+    if(fseeko(ctx->fp, (off_t)ctx->end, SEEK_SET) == 0)
+    {
+      (void)fgetc(ctx->fp);
+    }
+  }
   if(errNum != WLZ_ERR_NONE || WlzFileBytesLeft(ctx) >= 0 ||
      !WlzCheckedBytes(count, size, &bytes) || bytes == 0)
   {
+    if(errNum == WLZ_ERR_NONE && WlzCheckedBytes(count, size, &bytes))
+    {
+      stage->rest = bytes;
+    }
     return errNum;
   }
   if(!WlzCheckedToSize(bytes, &total))
@@ -533,6 +561,17 @@ void WlzFileStageFree(WlzFileStage *stage)
   AlcMemFree(stage->buf);
   stage->buf = NULL;
   stage->len = stage->pos = 0;
+  if(stage->rest > 0)
+  {
+    (void)fseeko(stage->fp, (off_t)stage->rest, SEEK_CUR);
+  }
+  stage->rest = 0;
+}
+
+/* Counts bytes taken from the stream against the record's rest. */
+static void WlzFileStageTaken(WlzFileStage *stage, int64_t bytes)
+{
+  stage->rest = (stage->rest > bytes) ? stage->rest - bytes : 0;
 }
 
 void *WlzFileStageTake(WlzFileStage *stage, size_t bytes)
@@ -551,6 +590,7 @@ int WlzFileStageByte(WlzFileStage *stage)
 {
   if(stage->buf == NULL)
   {
+    WlzFileStageTaken(stage, 1);
     return fgetc(stage->fp);
   }
   int c = stage->buf[stage->pos++];
@@ -564,11 +604,14 @@ int WlzFileStageByte(WlzFileStage *stage)
 WlzErrorNum WlzFileStageValues(WlzFileStage *stage, void *dst,
                                WlzGreyType gType, WlzFileEnc enc, size_t n)
 {
+  size_t esz = (gType == WLZ_GREY_UBYTE) ? 1 : (size_t)WlzFileEncSize(enc);
   if(stage->buf == NULL || n == 0)
   {
+    int64_t bytes;
+    WlzFileStageTaken(stage, WlzCheckedBytes((int64_t)n, (int64_t)esz, &bytes)
+                                 ? bytes : INT64_MAX);
     return WlzFileReadValues(stage->fp, dst, gType, enc, n);
   }
-  size_t esz = (gType == WLZ_GREY_UBYTE) ? 1 : (size_t)WlzFileEncSize(enc);
   size_t left = stage->len - stage->pos;
   size_t k = (left / esz < n) ? left / esz : n;
   WlzFileDecode(dst, 0, gType, enc, stage->buf + stage->pos, k);

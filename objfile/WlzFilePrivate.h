@@ -59,6 +59,15 @@ int WlzFileTakeGap(WlzFileReadCtx *ctx, int64_t bytes);
 WlzErrorNum WlzFileCheckCount(const WlzFileReadCtx *ctx, int64_t count,
                               int64_t size);
 
+/* 1 when count items of size bytes are known to fit in what is left of
+ * the stream, so that storage for them all may be made at once; 0 when the
+ * stream's end is not known or they do not fit.  Readers that check each
+ * item as it comes make storage as the items arrive in the second case and
+ * read on, so that damage inside the items gives the same answer from
+ * every kind of stream, and a count the bytes have not backed costs only
+ * the items that came. */
+int WlzFileCountFits(const WlzFileReadCtx *ctx, int64_t count, int64_t size);
+
 /* Bytes of a record that a reader makes sure of before it makes the
  * storage a declared count asks for.  Where the stream's end is known the
  * count is weighed against it and nothing is read ahead (buf stays NULL);
@@ -72,6 +81,8 @@ typedef struct _WlzFileStage
   unsigned char *buf; /* bytes read ahead, or NULL */
   size_t len;         /* bytes in buf */
   size_t pos;         /* bytes of buf taken */
+  int64_t rest;       /* bytes of the record not yet taken from a stream
+                       * whose end is known */
 } WlzFileStage;
 
 /* Makes sure that count items of size bytes follow: WLZ_ERR_READ_INCOMPLETE
@@ -93,7 +104,10 @@ int WlzFileStageByte(WlzFileStage *stage);
  * otherwise, the stage unchanged. */
 void *WlzFileStageTake(WlzFileStage *stage, size_t bytes);
 
-/* Releases what was read ahead. */
+/* Releases what was read ahead.  Where the stream's end is known, the
+ * bytes of the record not taken (a reader that stopped at a bad item) are
+ * passed over, so that the stream stands after the record as it does
+ * where the record was read ahead. */
 void WlzFileStageFree(WlzFileStage *stage);
 
 /* The type byte that opens a record: above 0 when a record follows;
@@ -117,6 +131,11 @@ int WlzFilePutBytes(const void *buf, size_t n, FILE *fp);
  * bytes read as zero; WLZ_ERR_READ_INCOMPLETE when the stream ends first. */
 WlzErrorNum WlzFileReadValues(FILE *fp, void *dst, WlzGreyType gType,
                               WlzFileEnc enc, size_t n);
+
+/* n values of encoding enc at src (n times the encoding's size bytes),
+ * decoded into dst as grey type gType. */
+void WlzFileDecodeValues(void *dst, WlzGreyType gType, WlzFileEnc enc,
+                         const unsigned char *src, size_t n);
 
 /* n values of grey type gType from src, encoded in enc (integers keep their
  * low bits); WLZ_ERR_WRITE_INCOMPLETE on a failed or short write. */

@@ -364,10 +364,11 @@ WlzPropertyList *WlzFileReadPropertyList(WlzFileReadCtx *ctx,
     {
       errNum = WLZ_ERR_READ_INCOMPLETE;
     }
-    else if(count > 0 &&
-            (errNum = WlzFileCheckCount(ctx, count, 1)) == WLZ_ERR_NONE &&
-            (plist = WlzPropertyListNew()) == NULL)
+    else if(count > 0 && (plist = WlzPropertyListNew()) == NULL)
     {
+      /* The count is not weighed against the stream: the list grows by the
+       * entries that arrive, and one cut short or damaged keeps those
+       * before it, whatever kind of stream the list comes from. */
       errNum = WLZ_ERR_MEM_ALLOC;
     }
     for(int i = 0; plist != NULL && i < count && errNum == WLZ_ERR_NONE; ++i)

@@ -695,14 +695,11 @@ WlzErrorNum WlzFileReadVoxelValues(WlzFileReadCtx *ctx, WlzObject *obj)
     return WLZ_ERR_PLANEDOMAIN_TYPE;
   }
   int64_t nPlanes = WlzCheckedSpan(pdom->firstPlane, pdom->lastPlane);
-  /* The background, then at least one byte per plane.  From a stream of
-   * unknown length nothing is weighed here: a plane domain read from it has
-   * brought a word for each of its planes already. */
-  WlzErrorNum errNum = WlzFileCheckCount(ctx, nPlanes + 4, 1);
-  if(errNum != WLZ_ERR_NONE)
-  {
-    return errNum;
-  }
+  /* Nothing is weighed against the stream here: the plane domain has
+   * brought a word for each of its planes already, which backs the table's
+   * slots, and values cut short keep the planes before the damage,
+   * whatever kind of stream they come from. */
+  WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzPixelV bg;
   memset(&bg, 0, sizeof(bg));
   bg.type = WLZ_GREY_INT;

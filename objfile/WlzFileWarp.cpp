@@ -127,7 +127,7 @@ WlzWarpTrans *WlzFileReadWarpTrans(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzWarpTrans *warp = NULL;
-  WlzFileStage stage = {fp, NULL, 0, 0};
+  WlzFileStage stage = {fp, NULL, 0, 0, 0};
   int type = WlzFileReadRecordType(fp, &errNum);
   if(type > 0 && type != WLZ_WARP_TRANS)
   {
@@ -281,7 +281,7 @@ WlzFMatchObj *WlzFileReadFMatchObj(WlzFileReadCtx *ctx, WlzErrorNum *dstErr)
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzFMatchObj *match = NULL;
-  WlzFileStage stage = {fp, NULL, 0, 0};
+  WlzFileStage stage = {fp, NULL, 0, 0, 0};
   if(fp == NULL)
   {
     errNum = WLZ_ERR_PARAM_NULL;
@@ -433,9 +433,9 @@ Wlz3DWarpTrans *WlzFileRead3DWarpTrans(WlzFileReadCtx *ctx, int *inStep,
     }
   }
   /* The plane domain has brought a word for each of its planes, so the
-   * slots follow bytes that came, also from a pipe. */
+   * slots follow bytes that came; the match records are then read one by
+   * one up to the first that fails, from every kind of stream. */
   if(errNum == WLZ_ERR_NONE &&
-     (errNum = WlzFileCheckCount(ctx, nPlanes, 4)) == WLZ_ERR_NONE &&
      (warp->planeMatches = (WlzFMatchObj **)WlzCheckedCalloc(
           nPlanes, sizeof(WlzFMatchObj *), 0)) == NULL)
   {
@@ -540,7 +540,7 @@ WlzMeshTransform *WlzFileReadMeshTransform(WlzFileReadCtx *ctx,
   FILE *fp = ctx->fp;
   WlzErrorNum errNum = WLZ_ERR_NONE;
   WlzMeshTransform *mesh = NULL;
-  WlzFileStage stage = {fp, NULL, 0, 0};
+  WlzFileStage stage = {fp, NULL, 0, 0, 0};
   if(fp == NULL)
   {
     errNum = WLZ_ERR_PARAM_NULL;

@@ -169,8 +169,9 @@ TEST(FilePropertyList, ReadEntries)
       {"kind 3", {3}, WLZ_ERR_PROPERTY_TYPE, -1},
       {"cut at the kind", {}, WLZ_ERR_READ_INCOMPLETE, -1},
       {"negative count", B().u8(2).i32(-1).b, WLZ_ERR_READ_INCOMPLETE, -1},
-      // Counts and sizes whose data cannot be in so small a file.
-      {"a billion entries", B().u8(2).i32(1 << 30).raw(name).b, WLZ_ERR_READ_INCOMPLETE, -1},
+      // Counts and sizes whose data cannot be in so small a file: the
+      // entries that came are kept, as from a stream of unknown length.
+      {"a billion entries", B().u8(2).i32(1 << 30).raw(name).b, WLZ_ERR_READ_INCOMPLETE, 1},
       {"a huge simple property", B().u8(2).i32(1).u8(0xB4).i32(INT_MAX).b, WLZ_ERR_READ_INCOMPLETE, 0},
       {"a huge name", B().u8(2).i32(1).u8(0xB6).i32(INT_MAX).raw({'a'}).b, WLZ_ERR_READ_INCOMPLETE, 0},
   };

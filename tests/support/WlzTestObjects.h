@@ -12,6 +12,7 @@
 #define WLZ_TEST_WLZTESTOBJECTS_H
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -144,7 +145,21 @@ inline WlzIntervalDomain *RectDomain(int l1, int l2, int k1, int k2)
   return WlzIntervalDomainNew(WLZ_INTERVALDOMAIN_RECT, l1, l2, k1, k2, nullptr);
 }
 
-// Absolute column runs of each line of a domain (one run for a rectangle).
+// Absolute column runs of one line of a domain (one run for a rectangle).
+inline void DomainLine(const WlzIntervalDomain *d, int l, Line *ln)
+{
+  ln->clear();
+  if(d->type == WLZ_INTERVALDOMAIN_RECT)
+  {
+    ln->push_back({d->firstCol, d->lastCol});
+    return;
+  }
+  const WlzIntervalLine &il = d->intervalLines[l - d->firstLine];
+  for(int i = 0; i < il.nIntervals; ++i)
+    ln->push_back({d->firstCol + il.intervals[i].left, d->firstCol + il.intervals[i].right});
+}
+
+// The same for each line of a domain.
 inline std::vector<Line> DomainLines(const WlzIntervalDomain *d)
 {
   std::vector<Line> out;
@@ -439,13 +454,18 @@ inline std::string Diff2D(WlzIntervalDomain *a, WlzValues va, WlzIntervalDomain 
   if(va.core && WlzGreyTableTypeToGreyType(va.core->type, nullptr) !=
                     WlzGreyTableTypeToGreyType(vb.core->type, nullptr))
     return "grey types differ";
-  const std::vector<Line> la = DomainLines(a), lb = DomainLines(b);
-  for(size_t l = 0; l < la.size(); ++l)
+  // Line by line, so that a rectangle of many lines and no values costs
+  // nothing to compare.
+  if(a->type == WLZ_INTERVALDOMAIN_RECT && !va.core) return "";
+  Line la, lb;
+  for(int64_t l = 0; l <= int64_t(a->lastLine) - a->firstLine; ++l)
   {
     const int line = a->firstLine + static_cast<int>(l);
-    if(la[l] != lb[l]) return "intervals differ on line " + std::to_string(line);
+    DomainLine(a, line, &la);
+    DomainLine(b, line, &lb);
+    if(la != lb) return "intervals differ on line " + std::to_string(line);
     if(!va.core) continue;
-    for(const auto &iv : la[l])
+    for(const auto &iv : la)
       for(int k = iv.first; k <= iv.second; ++k)
       {
         double x, y;
@@ -786,14 +806,16 @@ inline std::vector<std::vector<std::vector<double>>> TetraFaces()
 }
 
 // Every simplex of a model as its corners' geometry (position, then normal),
-// in a form that ignores numbering: an edge with its smaller corner first,
-// a triangle rotated to start at its smallest corner; sorted.
-inline std::vector<std::vector<std::vector<double>>> ModelSimplices(WlzGMModel *m)
+// each coordinate through conv, in a form that ignores numbering: an edge
+// with its smaller corner first, a triangle rotated to start at its
+// smallest corner; sorted.
+template <typename T>
+inline std::vector<std::vector<std::vector<T>>> ModelSimplicesAs(WlzGMModel *m, T (*conv)(double))
 {
-  std::vector<std::vector<std::vector<double>>> out;
+  std::vector<std::vector<std::vector<T>>> out;
   if(!m) return out;
   bool is2D = m->type == WLZ_GMMOD_2I || m->type == WLZ_GMMOD_2D || m->type == WLZ_GMMOD_2N;
-  auto geom = [m](WlzGMVertex *v) {
+  auto geom = [m, conv](WlzGMVertex *v) {
     std::vector<double> g;
     WlzGMVertexGU u = v->geometry;
     switch(m->type)
@@ -808,14 +830,16 @@ inline std::vector<std::vector<std::vector<double>>> ModelSimplices(WlzGMModel *
              u.vg3N->normal.vtX, u.vg3N->normal.vtY, u.vg3N->normal.vtZ};
         break;
     }
-    return g;
+    std::vector<T> t;
+    for(double d : g) t.push_back(conv(d));
+    return t;
   };
   const WlzGMResource &res = is2D ? m->edgeRes : m->faceRes;
   for(int s = 0; s < res.nextIdx; ++s)
   {
     WlzGMCore *c = static_cast<WlzGMCore *>(AlcVectorItemAt(res.vector, s));
     if(c->idx < 0) continue;
-    std::vector<std::vector<double>> corners;
+    std::vector<std::vector<T>> corners;
     if(is2D)
     {
       WlzGMEdgeT *et = reinterpret_cast<WlzGMEdge *>(c)->edgeT;
@@ -835,12 +859,28 @@ inline std::vector<std::vector<std::vector<double>>> ModelSimplices(WlzGMModel *
   return out;
 }
 
+inline std::vector<std::vector<std::vector<double>>> ModelSimplices(WlzGMModel *m)
+{
+  return ModelSimplicesAs<double>(m, +[](double d) { return d; });
+}
+
+// The same by the coordinates' bits, which order any value (a NaN read
+// from a file equals itself).
+inline std::vector<std::vector<std::vector<uint64_t>>> ModelSimplexBits(WlzGMModel *m)
+{
+  return ModelSimplicesAs<uint64_t>(m, +[](double d) {
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof(u));
+    return u;
+  });
+}
+
 inline std::string DiffModels(WlzGMModel *a, WlzGMModel *b)
 {
   if(!a || !b) return (a == b) ? "" : "one model is NULL";
   if(a->type != b->type) return "model types differ";
   if(a->vertexRes.liveCount != b->vertexRes.liveCount) return "vertex counts differ";
-  return ModelSimplices(a) == ModelSimplices(b) ? "" : "simplices differ";
+  return ModelSimplexBits(a) == ModelSimplexBits(b) ? "" : "simplices differ";
 }
 
 inline bool SameBits(const void *a, const void *b, size_t n) { return std::memcmp(a, b, n) == 0; }
@@ -877,8 +917,11 @@ inline std::string DiffBoundLists(WlzBoundList *a, WlzBoundList *b)
 inline std::string DiffWarps(WlzWarpTrans *a, WlzWarpTrans *b)
 {
   if(!a || !b) return (a == b) ? "" : "one warp is NULL";
-  if(a->nNodes != b->nNodes || a->nElements != b->nElements || a->imdisp != b->imdisp ||
-     a->iterdisp != b->iterdisp)
+  // The displacements by their bits, so that a NaN read from a file
+  // equals itself.
+  if(a->nNodes != b->nNodes || a->nElements != b->nElements ||
+     !SameBits(&a->imdisp, &b->imdisp, sizeof(a->imdisp)) ||
+     !SameBits(&a->iterdisp, &b->iterdisp, sizeof(a->iterdisp)))
     return "warp header differs";
   if(!SameBits(a->nodes, b->nodes, a->nNodes * sizeof(WlzDVertex2)) ||
      !SameBits(a->displacements, b->displacements, a->nNodes * sizeof(WlzDVertex2)) ||
