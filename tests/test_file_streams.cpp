@@ -4,7 +4,9 @@
 // included) and the same bytes when that object is written again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -138,6 +140,28 @@ std::vector<Case> Cases()
   for(int i = 0; i < 100; ++i) planes.f32v(0);
   planes.u8(WLZ_INTERVALDOMAIN_RECT).i32(5).i32(0).i32(0).i32(0);  // reversed lines
   cases.push_back({"100 planes, the first with reversed bounds", planes.b, WLZ_ERR_PARAM_DATA, nullptr});
+  // A 3D warp's match records are read one by one: where the planes
+  // promise more records than bytes follow, the first record's own fault
+  // tells, here a record without points.
+  B warpPlanes;
+  warpPlanes.u8(WLZ_3D_WARP_TRANS).i32(7).i32(-8).f32v(0.125f);
+  warpPlanes.u8(WLZ_PLANEDOMAIN_DOMAIN).i32(0).i32(99).i32(0).i32(0).i32(0).i32(0);
+  warpPlanes.f32v(1).f32v(1).f32v(1);
+  for(int i = 0; i < 100; ++i) warpPlanes.f32v(0);
+  for(int i = 0; i < 100; ++i) warpPlanes.u8(0);  // empty planes
+  warpPlanes.i32(0);
+  cases.push_back({"3D warp of 100 planes, the first match record without points", warpPlanes.b,
+                   WLZ_ERR_MEM_ALLOC, nullptr});
+  // A 3D warp whose float parameter is a NaN reads alike from every stream
+  // and equals itself.
+  wlzt::Obj nanWarp(wlzt::Warp3D(5, 1));
+  reinterpret_cast<Wlz3DWarpTrans *>(nanWarp.get())->param3 = std::numeric_limits<float>::quiet_NaN();
+  cases.push_back({"3D warp with a NaN parameter", wlzt::WriteBytes(nanWarp.get()), WLZ_ERR_NONE,
+                   [](WlzObject *o) {
+                     Wlz3DWarpTrans *w = reinterpret_cast<Wlz3DWarpTrans *>(o);
+                     return o && o->type == WLZ_3D_WARP_TRANS && std::isnan(w->param3) &&
+                            w->planeMatches[0] && w->planeMatches[0]->nPoints == 1;
+                   }});
   // A compound member whose property list declares more bytes than the
   // stream holds: what follows finds the stream at its end.
   Bytes compound = SeedFile("compound");

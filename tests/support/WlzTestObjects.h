@@ -1062,7 +1062,9 @@ inline std::string DiffObj(WlzObject *a, WlzObject *b)
     case WLZ_3D_WARP_TRANS:
     {
       Wlz3DWarpTrans *wa = reinterpret_cast<Wlz3DWarpTrans *>(a), *wb = reinterpret_cast<Wlz3DWarpTrans *>(b);
-      if(wa->param1 != wb->param1 || wa->param2 != wb->param2 || wa->param3 != wb->param3)
+      // param3 by its bits, so that a NaN read from a file equals itself.
+      if(wa->param1 != wb->param1 || wa->param2 != wb->param2 ||
+         !SameBits(&wa->param3, &wb->param3, sizeof(wa->param3)))
         return "3D warp parameters differ";
       d = DiffPlaneDomains(wa->planeDomain, wb->planeDomain, nullptr, nullptr);
       for(int p = 0; d.empty() && p <= wa->planeDomain->lastPlane - wa->planeDomain->firstPlane; ++p)
