@@ -28,36 +28,10 @@ namespace {
 #endif
 #endif
 
-// Reads one object from the read end of a pipe that a thread fills with b
-// and then closes.
+// The pipe read with the signature the file and memory reads share.
 wlzt::Obj ReadFromPipe(const Bytes &b, WlzErrorNum *err)
 {
-  int fd[2];
-  if(pipe(fd) != 0)
-  {
-    *err = WLZ_ERR_READ_EOF;
-    return wlzt::Obj(nullptr);
-  }
-  std::thread writer([&b, w = fd[1]] {
-    size_t off = 0;
-    while(off < b.size())
-    {
-      ssize_t k = write(w, b.data() + off, b.size() - off);
-      if(k <= 0) break;
-      off += static_cast<size_t>(k);
-    }
-    close(w);
-  });
-  FILE *fp = fdopen(fd[0], "rb");
-  wlzt::Obj obj(WlzReadObj(fp, err));
-  // Drains what the reader left, so that the writer always finishes.
-  char sink[4096];
-  while(fread(sink, 1, sizeof sink, fp) > 0)
-  {
-  }
-  fclose(fp);
-  writer.join();
-  return obj;
+  return wlzt::ReadFromPipe(b, err);
 }
 
 wlzt::Obj ReadFromFile(const Bytes &b, WlzErrorNum *err)

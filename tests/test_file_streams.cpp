@@ -18,41 +18,9 @@
 
 using wlzt::B;
 using wlzt::Bytes;
+using wlzt::ReadFromPipe;
 
 namespace {
-
-// One object read from the read end of a pipe that a thread fills with b;
-// *used is the number of bytes the read took.
-wlzt::Obj ReadFromPipe(const Bytes &b, WlzErrorNum *err, size_t *used)
-{
-  *used = 0;
-  int fd[2];
-  if(pipe(fd) != 0)
-  {
-    *err = WLZ_ERR_UNSPECIFIED;
-    return wlzt::Obj(nullptr);
-  }
-  std::thread writer([&b, w = fd[1]] {
-    size_t off = 0;
-    while(off < b.size())
-    {
-      ssize_t k = write(w, b.data() + off, b.size() - off);
-      if(k <= 0) break;
-      off += static_cast<size_t>(k);
-    }
-    close(w);
-  });
-  FILE *fp = fdopen(fd[0], "rb");
-  wlzt::Obj obj(WlzReadObj(fp, err));
-  // What the reader left, in the stream's buffer or still in the pipe.
-  char sink[4096];
-  size_t left = 0, k;
-  while((k = fread(sink, 1, sizeof sink, fp)) > 0) left += k;
-  *used = b.size() - left;
-  fclose(fp);
-  writer.join();
-  return obj;
-}
 
 // Planes of a 3D object that have a domain.
 int PlanesWithDomain(WlzObject *obj)

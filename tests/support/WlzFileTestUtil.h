@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include "WlzFile.h"
 #include "WlzTestObjects.h"
@@ -149,6 +152,40 @@ inline WlzPlaneDomain *PlaneDomainRoundTrip(WlzPlaneDomain *p, WlzErrorNum *err)
   if(*err != WLZ_ERR_NONE) return nullptr;
   ReadStream r(w.data);
   return WlzReadPlaneDomain(r.fp, err);
+}
+
+// One object read from the read end of a real pipe that a thread fills with
+// b and then closes, so that the reader cannot know where the stream ends.
+// What the reader leaves is drained, so that the writer always finishes;
+// *used (when given) is the number of bytes the read took.
+inline Obj ReadFromPipe(const Bytes &b, WlzErrorNum *err, size_t *used = nullptr)
+{
+  if(used) *used = 0;
+  int fd[2];
+  if(pipe(fd) != 0)
+  {
+    *err = WLZ_ERR_UNSPECIFIED;
+    return Obj(nullptr);
+  }
+  std::thread writer([&b, w = fd[1]] {
+    size_t off = 0;
+    while(off < b.size())
+    {
+      ssize_t k = write(w, b.data() + off, b.size() - off);
+      if(k <= 0) break;
+      off += static_cast<size_t>(k);
+    }
+    close(w);
+  });
+  FILE *fp = fdopen(fd[0], "rb");
+  Obj obj(WlzReadObj(fp, err));
+  char sink[4096];
+  size_t left = 0, k;
+  while((k = fread(sink, 1, sizeof sink, fp)) > 0) left += k;
+  if(used) *used = b.size() - left;
+  fclose(fp);
+  writer.join();
+  return obj;
 }
 
 }  // namespace wlzt
