@@ -55,6 +55,8 @@ typedef struct _AlcVector
   unsigned int blkSz;      /* items per block */
   AlcFreeStack *freeStack; /* every chunk of item memory */
   void **blocks;           /* blkCap slots, the first blkUse set */
+  char *spare;             /* the last chunk's blocks not handed out yet */
+  unsigned int spareBlks;  /* how many blocks start at spare */
 } AlcVector;
 
 #endif /* ALCTYPE_H */

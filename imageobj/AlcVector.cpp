@@ -1,7 +1,13 @@
 /*
  * Block vectors: fixed-size zero-filled items kept in equal blocks.  Growth
  * adds one chunk for all new blocks and only replaces the block-pointer
- * array, so items never move and pointers to them stay valid.
+ * array, so items never move and pointers to them stay valid.  A chunk is
+ * made at least as large as the blocks already in use (up to a bound), and
+ * the blocks beyond the ones asked for are handed out by later growth: a
+ * large vector then lies in a few large chunks, which can be backed by
+ * large pages, rather than in thousands of small ones scattered through
+ * the heap, where a walk through items in no particular order pays an
+ * address-translation miss for nearly every item.
  *
  * Block and item counts are worked out in 64 bits: the vector addresses its
  * items with unsigned 32-bit indices, and a request that would need more
@@ -9,9 +15,14 @@
  */
 #include <string.h>
 #include "Alc.h"
+#include "PlatformMemory.h"
 
 static const unsigned int AlcVectorDefaultBlkSz = 1024;
 static const unsigned long long AlcVectorU32Max = 0xffffffffull;
+/* The most a chunk grows by ahead of need, and the least worth backing by
+ * large pages (smaller chunks would hold at most one whole large page). */
+static const unsigned long long AlcVectorMaxAheadBytes = 32ull << 20;
+static const unsigned long long AlcVectorHugeBytes = 4ull << 20;
 
 static unsigned long long AlcVectorCeilDiv(unsigned long long a,
                                            unsigned long long b)
@@ -29,6 +40,10 @@ static char *AlcVectorNewChunk(AlcVector *vec, unsigned long long nBlocks)
     return NULL;
   }
   char *chunk = (char *)AlcMemCalloc((unsigned int)nItems, vec->itemSz);
+  if(chunk && nItems * vec->itemSz >= AlcVectorHugeBytes)
+  {
+    PlatformAdviseHugePages(chunk, (size_t)(nItems * vec->itemSz));
+  }
   if(chunk)
   {
     AlcErrorNum err = ALC_ERR_NONE;
@@ -151,17 +166,42 @@ static AlcErrorNum AlcVectorExtend64(AlcVector *vec, unsigned long long count)
       return ALC_ERR_ALLOC;
     }
   }
-  char *chunk = AlcVectorNewChunk(vec, need - vec->blkUse);
-  if(chunk == NULL)
+  /* Blocks from the spare ones first, the rest from a new chunk, which is
+   * made as large as the blocks in use where the 32-bit item count and the
+   * bound ahead of need allow. */
+  unsigned long long rest = need - vec->blkUse;
+  unsigned long long fromSpare = rest < vec->spareBlks ? rest : vec->spareBlks;
+  unsigned long long fresh = rest - fromSpare;
+  unsigned long long chunkBlks = fresh;
+  char *chunk = NULL;
+  if(fresh > 0)
   {
-    return ALC_ERR_ALLOC;
+    unsigned long long blkBytes = (unsigned long long)vec->blkSz * vec->itemSz;
+    unsigned long long ahead = AlcVectorMaxAheadBytes / blkBytes;
+    if(ahead > vec->blkUse)
+    {
+      ahead = vec->blkUse;
+    }
+    if(ahead > fresh &&
+       (need - fresh + ahead) * vec->blkSz <= AlcVectorU32Max + 1)
+    {
+      chunkBlks = ahead;
+    }
+    chunk = AlcVectorNewChunk(vec, chunkBlks);
+    if(chunk == NULL)
+    {
+      return ALC_ERR_ALLOC;
+    }
   }
   if(newCap != vec->blkCap)
   {
     newBlocks = (void **)AlcMemCalloc((unsigned int)newCap, sizeof(void *));
     if(newBlocks == NULL)
     {
-      AlcVectorDropChunk(vec);
+      if(chunk)
+      {
+        AlcVectorDropChunk(vec);
+      }
       return ALC_ERR_ALLOC;
     }
     if(vec->blkUse > 0)
@@ -172,7 +212,24 @@ static AlcErrorNum AlcVectorExtend64(AlcVector *vec, unsigned long long count)
     vec->blocks = newBlocks;
     vec->blkCap = (unsigned int)newCap;
   }
-  AlcVectorSetBlocks(vec, chunk, vec->blkUse, (unsigned int)need);
+  size_t blkBytes = (size_t)vec->blkSz * vec->itemSz;
+  unsigned int mid = vec->blkUse + (unsigned int)fromSpare;
+  if(fromSpare > 0)
+  {
+    AlcVectorSetBlocks(vec, vec->spare, vec->blkUse, mid);
+    vec->spare += (size_t)fromSpare * blkBytes;
+    vec->spareBlks -= (unsigned int)fromSpare;
+  }
+  if(chunk)
+  {
+    AlcVectorSetBlocks(vec, chunk, mid, (unsigned int)need);
+    vec->spare = chunk + (size_t)fresh * blkBytes;
+    vec->spareBlks = (unsigned int)(chunkBlks - fresh);
+  }
+  if(vec->spareBlks == 0)
+  {
+    vec->spare = NULL;
+  }
   vec->blkUse = (unsigned int)need;
   return ALC_ERR_NONE;
 }

@@ -52,6 +52,77 @@ WlzGMEdge *WlzGMVertexCommonEdge(WlzGMVertex *a, WlzGMVertex *b)
   return NULL;
 }
 
+/* One walk of WlzGMVertexCommonEdge held between steps. */
+typedef struct _WlzGMCommonEdgeWalk
+{
+  WlzGMVertex *a, *b;
+  WlzGMDiskT *bD;
+  WlzGMVertexT *bT;
+  WlzGMEdge *found;
+} WlzGMCommonEdgeWalk;
+
+/* Starts a walk; 0 when it has nothing to visit. */
+static int WlzGMCommonEdgeWalkStart(WlzGMCommonEdgeWalk *w, WlzGMVertex *a,
+                                    WlzGMVertex *b)
+{
+  w->a = a;
+  w->b = b;
+  w->found = NULL;
+  w->bD = (a == NULL || b == NULL || a->diskT == NULL) ? NULL : b->diskT;
+  w->bT = w->bD ? w->bD->vertexT : NULL;
+  return w->bD != NULL;
+}
+
+/* Visits one use of b, or moves on to b's next disk; 0 once the walk has
+ * found the edge or come to its end. */
+static int WlzGMCommonEdgeWalkStep(WlzGMCommonEdgeWalk *w)
+{
+  WlzGMVertexT *bT = w->bT;
+  if(bT == NULL)
+  {
+    w->bD = WlzGMRingStep(w->bD, w->b->diskT);
+    w->bT = w->bD ? w->bD->vertexT : NULL;
+    return w->bD != NULL;
+  }
+  WlzGMEdgeT *t = bT->parent;
+  if(t && t->edge && (w->a == w->b || WlzGMEdgeTFarVertex(t) == w->a))
+  {
+    w->found = t->edge;
+    return 0;
+  }
+  w->bT = WlzGMRingStep(bT, w->bD->vertexT);
+  return 1;
+}
+
+/* The three walks go side by side, one step of each in turn, so that their
+ * cache misses overlap where the model is larger than the caches. */
+void WlzGMVertexCommonEdges3(WlzGMVertex *const v[3], WlzGMEdge *e[3])
+{
+  WlzGMCommonEdgeWalk w[3];
+  int walking[3];
+  int n = 0;
+  for(int i = 0; i < 3; ++i)
+  {
+    walking[i] = WlzGMCommonEdgeWalkStart(&w[i], v[i], v[(i + 1) % 3]);
+    n += walking[i];
+  }
+  while(n > 0)
+  {
+    for(int i = 0; i < 3; ++i)
+    {
+      if(walking[i] && !WlzGMCommonEdgeWalkStep(&w[i]))
+      {
+        walking[i] = 0;
+        --n;
+      }
+    }
+  }
+  for(int i = 0; i < 3; ++i)
+  {
+    e[i] = w[i].found;
+  }
+}
+
 WlzGMShell *WlzGMVertexGetShell(WlzGMVertex *vertex)
 {
   if(vertex == NULL || vertex->type != WLZ_GMELM_VERTEX ||

@@ -6,6 +6,7 @@
 #include "Wlz.h"
 #include "WlzCheckedPrivate.h"
 #include "WlzGMElementPrivate.h"
+#include "PlatformMemory.h"
 
 /* Size of the vertex geometry record of a model type. */
 static unsigned int WlzGMVertexGSize(WlzGMModelType type)
@@ -97,6 +98,10 @@ WlzGMModel *WlzGMModelNew(WlzGMModelType modelType, int blockSize,
     }
     else
     {
+      /* One bucket per vertex is read for every corner in no particular
+       * order: large pages keep its address translation in the cache. */
+      PlatformAdviseHugePages(model->vertexHash,
+                              (size_t)hashSize * sizeof(WlzGMVertex *));
       model->vertexHashSize = hashSize;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace
@@ -31,4 +32,27 @@ std::int64_t PlatformPhysicalMemory()
     physical_bytes.store(bytes, std::memory_order_relaxed);
   }
   return bytes;
+}
+
+void PlatformAdviseHugePages(void *p, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+  /* The page size the kernel uses for transparent large pages on x86-64
+   * and most arm64 kernels; on others the advice covers fewer pages. */
+  const std::uintptr_t huge = std::uintptr_t(2) << 20;
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p);
+  if(p == nullptr || bytes < huge || start > UINTPTR_MAX - bytes)
+  {
+    return;
+  }
+  const std::uintptr_t from = (start + huge - 1) & ~(huge - 1);
+  const std::uintptr_t to = (start + bytes) & ~(huge - 1);
+  if(from < to)
+  {
+    (void)madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+  }
+#else
+  (void)p;
+  (void)bytes;
+#endif
 }
