@@ -34,9 +34,8 @@ static WlzErrorNum WlzGMAddTriangleKnown3D(WlzGMModel *model,
                                            WlzGMFace **dstFace,
                                            WlzGMVertex *v[3])
 {
-  WlzGMEdge *e[3] = {WlzGMVertexCommonEdge(v[0], v[1]),
-                     WlzGMVertexCommonEdge(v[1], v[2]),
-                     WlzGMVertexCommonEdge(v[2], v[0])};
+  WlzGMEdge *e[3];
+  WlzGMVertexCommonEdges3(v, e);
   int nE = (e[0] != NULL) + (e[1] != NULL) + (e[2] != NULL);
   WlzGMShell *s0 = WlzGMVertexGetShell(v[0]);
   WlzGMShell *s1 = WlzGMVertexGetShell(v[1]);

@@ -22,6 +22,10 @@ WlzErrorNum WlzGMModelDeleteElm(WlzGMModel *model, void *elm);
 void WlzGMModelMatchVerticesG3D(WlzGMModel *model, int n,
                                 const WlzDVertex3 *pos, WlzGMVertex **dst);
 
+/* The edges between the corners of a triangle, e[i] between v[i] and
+ * v[(i + 1) % 3], each exactly as WlzGMVertexCommonEdge would find it. */
+void WlzGMVertexCommonEdges3(WlzGMVertex *const v[3], WlzGMEdge *e[3]);
+
 /* The elements one construction step has made so far, so that a step that
  * fails part-way deletes them again and leaves no live element linked to
  * nothing. */

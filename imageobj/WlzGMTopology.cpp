@@ -16,40 +16,122 @@ static inline T *WlzGMRingStep(T *e, T *first)
   return (e->next == first) ? NULL : e->next;
 }
 
-/* The vertex at the far end of an edge use, where the next use of its
- * loop starts; NULL while the use is not linked that far. */
-static inline WlzGMVertex *WlzGMEdgeTFarVertex(WlzGMEdgeT *t)
+/* The disk of an edge use's far end, where the next use of its loop
+ * starts; NULL while the use is not linked that far. */
+static inline WlzGMDiskT *WlzGMEdgeTFarDisk(WlzGMEdgeT *t)
 {
   WlzGMEdgeT *n = t->next;
   WlzGMVertexT *nT = n ? n->vertexT : NULL;
-  WlzGMDiskT *nD = nT ? nT->diskT : NULL;
-  return nD ? nD->vertex : NULL;
+  return nT ? nT->diskT : NULL;
 }
 
-/* In a linked model a vertex has a use of an edge exactly when it is one
- * of the edge's ends, so the uses of b alone are walked and the far end
- * of each of their edges is compared with a: the first edge that a uses,
- * in the order of b's disks and uses, is found without walking a's uses
- * for every use of b. */
+/* One walk of WlzGMVertexCommonEdge held between steps.  In a linked model
+ * a vertex has a use of an edge exactly when it is one of the edge's ends,
+ * so the uses of b alone are walked and the far end of each of their edges
+ * is compared with a: the first edge that a uses, in the order of b's disks
+ * and uses, is found without walking a's uses for every use of b.  A disk
+ * belongs to the vertex whose ring holds it, so where a has a single disk
+ * (as a manifold vertex has) the far end's disk is compared with it, and
+ * the far vertex, one more scattered record, is not read at all. */
+typedef struct _WlzGMCommonEdgeWalk
+{
+  WlzGMVertex *a, *b;
+  WlzGMDiskT *aD; /* a's only disk, or NULL */
+  WlzGMDiskT *bD;
+  WlzGMVertexT *bT;
+  WlzGMEdge *found;
+} WlzGMCommonEdgeWalk;
+
+/* Starts a walk; 0 when it has nothing to visit. */
+static int WlzGMCommonEdgeWalkStart(WlzGMCommonEdgeWalk *w, WlzGMVertex *a,
+                                    WlzGMVertex *b)
+{
+  w->a = a;
+  w->b = b;
+  w->found = NULL;
+  w->aD = NULL;
+  w->bD = (a == NULL || b == NULL || a->diskT == NULL) ? NULL : b->diskT;
+  w->bT = w->bD ? w->bD->vertexT : NULL;
+  if(w->bD)
+  {
+    WlzGMDiskT *d = a->diskT;
+    if(d->next == d && d->vertex == a)
+    {
+      w->aD = d;
+    }
+  }
+  return w->bD != NULL;
+}
+
+/* Visits one use of b, or moves on to b's next disk; 0 once the walk has
+ * found the edge or come to its end. */
+static int WlzGMCommonEdgeWalkStep(WlzGMCommonEdgeWalk *w)
+{
+  WlzGMVertexT *bT = w->bT;
+  if(bT == NULL)
+  {
+    w->bD = WlzGMRingStep(w->bD, w->b->diskT);
+    w->bT = w->bD ? w->bD->vertexT : NULL;
+    return w->bD != NULL;
+  }
+  WlzGMEdgeT *t = bT->parent;
+  if(t && t->edge)
+  {
+    int hit = (w->a == w->b);
+    if(!hit)
+    {
+      WlzGMDiskT *far = WlzGMEdgeTFarDisk(t);
+      hit = w->aD ? (far == w->aD) : (far && far->vertex == w->a);
+    }
+    if(hit)
+    {
+      w->found = t->edge;
+      return 0;
+    }
+  }
+  w->bT = WlzGMRingStep(bT, w->bD->vertexT);
+  return 1;
+}
+
 WlzGMEdge *WlzGMVertexCommonEdge(WlzGMVertex *a, WlzGMVertex *b)
 {
-  if(a == NULL || b == NULL || a->diskT == NULL)
+  WlzGMCommonEdgeWalk w;
+  if(WlzGMCommonEdgeWalkStart(&w, a, b))
   {
-    return NULL;
-  }
-  for(WlzGMDiskT *bD = b->diskT; bD; bD = WlzGMRingStep(bD, b->diskT))
-  {
-    for(WlzGMVertexT *bT = bD->vertexT; bT;
-        bT = WlzGMRingStep(bT, bD->vertexT))
+    while(WlzGMCommonEdgeWalkStep(&w))
     {
-      WlzGMEdgeT *t = bT->parent;
-      if(t && t->edge && (a == b || WlzGMEdgeTFarVertex(t) == a))
+    }
+  }
+  return w.found;
+}
+
+/* The three walks go side by side, one step of each in turn, so that their
+ * cache misses overlap where the model is larger than the caches. */
+void WlzGMVertexCommonEdges3(WlzGMVertex *const v[3], WlzGMEdge *e[3])
+{
+  WlzGMCommonEdgeWalk w[3];
+  int walking[3];
+  int n = 0;
+  for(int i = 0; i < 3; ++i)
+  {
+    walking[i] = WlzGMCommonEdgeWalkStart(&w[i], v[i], v[(i + 1) % 3]);
+    n += walking[i];
+  }
+  while(n > 0)
+  {
+    for(int i = 0; i < 3; ++i)
+    {
+      if(walking[i] && !WlzGMCommonEdgeWalkStep(&w[i]))
       {
-        return t->edge;
+        walking[i] = 0;
+        --n;
       }
     }
   }
-  return NULL;
+  for(int i = 0; i < 3; ++i)
+  {
+    e[i] = w[i].found;
+  }
 }
 
 WlzGMShell *WlzGMVertexGetShell(WlzGMVertex *vertex)

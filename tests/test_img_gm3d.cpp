@@ -387,6 +387,26 @@ TEST(GMConstruct3D, CommonEdgeIsTheEdgeBothVerticesUse)
     }
   }
   EXPECT_EQ(joined, 2 * b.m->edgeRes.liveCount);
+  // The three walks of a triangle's sides, taken side by side, end at
+  // different steps: each must find what its own walk finds.
+  for(WlzGMVertex *x: v)
+  {
+    for(WlzGMVertex *y: v)
+    {
+      for(WlzGMVertex *z: {v[0], v[2], v[4], v[8], x})
+      {
+        WlzGMVertex *const t[3] = {x, y, z};
+        WlzGMEdge *e[3] = {nullptr, nullptr, nullptr};
+        WlzGMVertexCommonEdges3(t, e);
+        for(int i = 0; i < 3; ++i)
+        {
+          EXPECT_EQ(e[i], CommonEdgeByUses(t[i], t[(i + 1) % 3]))
+              << "vertices " << x->idx << ", " << y->idx << ", " << z->idx
+              << " side " << i;
+        }
+      }
+    }
+  }
 }
 
 // The faces round the edge from the origin along x, in radial order from
