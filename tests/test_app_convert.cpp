@@ -647,6 +647,15 @@ bool become_nobody()
          prctl(PR_SET_DUMPABLE, 1, 0, 0, 0) == 0;
 }
 
+// Whether the unprivileged user can enter dir and run the program there (a
+// sandbox may forbid the switch, or hide the build from other users).
+bool nobody_can_run_in(const std::string &dir)
+{
+  const Result can = run_with([&dir] { return chdir(dir.c_str()) == 0 && become_nobody(); }, 20,
+                              [] { _exit(access(kProgram, X_OK) == 0 ? 0 : 1); });
+  return can.status == 0;
+}
+
 // Gives the tree to the unprivileged user.
 bool chown_tree(const std::string &path)
 {
@@ -675,10 +684,7 @@ TEST_F(Convert, WriteProtectedFilesAreKeptAndRefusedLinksToThemReplaced)
   if(geteuid() != 0)
     GTEST_SKIP() << "running as an unprivileged user needs root to switch to uid " << kNobody;
   ASSERT_EQ(chmod(tmp.path().toStdString().c_str(), 0755), 0);
-  const std::string probe = tmp.path().toStdString();
-  const Result can = run_with([&probe] { return chdir(probe.c_str()) == 0 && become_nobody(); }, 20,
-                              [] { _exit(access(kProgram, X_OK) == 0 ? 0 : 1); });
-  if(can.status != 0)
+  if(!nobody_can_run_in(tmp.path().toStdString()))
     GTEST_SKIP() << "cannot run " << kProgram << " as uid " << kNobody << " here";
 
   const Object3D o = holed(6);
@@ -806,10 +812,7 @@ TEST_F(Convert, WhatStandsUnderASliceNameIsJudgedBeforeAnySliceIsWritten)
   if(root)
   {
     ASSERT_EQ(chmod(tmp.path().toStdString().c_str(), 0755), 0);
-    const std::string probe = tmp.path().toStdString();
-    const Result can = run_with([&probe] { return chdir(probe.c_str()) == 0 && become_nobody(); }, 20,
-                                [] { _exit(access(kProgram, X_OK) == 0 ? 0 : 1); });
-    if(can.status != 0)
+    if(!nobody_can_run_in(tmp.path().toStdString()))
       GTEST_SKIP() << "cannot run " << kProgram << " as uid " << kNobody << " here";
   }
   // Six slices, so that those before the obstacle are in flight with it.
