@@ -99,13 +99,11 @@ TEST(FileModel, TrianglesKeepTheirTurn)
   EXPECT_EQ(wlzt::DiffObj(n.get(), rn.get()), "");
 }
 
-// A vertex deleted from the model leaves no gap in the numbers written.
-TEST(FileModel, DeletedElementsAreSkipped)
+// Deletes the first shell's edge and its two vertices (the model's first
+// edge and vertices) by hand, as the model's deleters do: complemented
+// indices, live counts down.
+void DeleteFirstEdge(WlzGMModel *m)
 {
-  wlzt::Obj obj(wlzt::ContourObj(WLZ_GMMOD_2D, {{{0, 0}, {0, 5}}, {{9, 9}, {9, 7}}}));
-  WlzGMModel *m = ModelOf(obj);
-  // Delete the first shell's edge and its two vertices by hand, as the
-  // model's deleters do: complemented indices, live counts down.
   WlzGMShellUnlink(WlzGMVertexGetShell(static_cast<WlzGMVertex *>(AlcVectorItemAt(m->vertexRes.vector, 0))));
   for(int s = 0; s < 2; ++s)
   {
@@ -116,6 +114,13 @@ TEST(FileModel, DeletedElementsAreSkipped)
   e->idx = ~e->idx;
   m->vertexRes.liveCount -= 2;
   m->edgeRes.liveCount -= 1;
+}
+
+// A vertex deleted from the model leaves no gap in the numbers written.
+TEST(FileModel, DeletedElementsAreSkipped)
+{
+  wlzt::Obj obj(wlzt::ContourObj(WLZ_GMMOD_2D, {{{0, 0}, {0, 5}}, {{9, 9}, {9, 7}}}));
+  DeleteFirstEdge(ModelOf(obj));
   Bytes b = wlzt::WriteBytes(obj.get());
   Bytes expect = B().u8(15).u8(15).u8(2).u8(0).i32(2).i32(1).f64(9).f64(9).f64(9).f64(7).b;
   ASSERT_EQ(b.size(), expect.size() + 8);
@@ -334,17 +339,7 @@ TEST(FileModel, ContoursWithoutAModelAreWrittenBack)
     // A 2N model whose one edge and both vertices were deleted, as the
     // model's deleters leave it.
     WlzObject *o = wlzt::ContourObj(WLZ_GMMOD_2N, {{{0, 0, 1, 0}, {0, 5, 1, 0}}});
-    WlzGMModel *m = o->domain.ctr->model;
-    WlzGMShellUnlink(WlzGMVertexGetShell(static_cast<WlzGMVertex *>(AlcVectorItemAt(m->vertexRes.vector, 0))));
-    for(int s = 0; s < 2; ++s)
-    {
-      WlzGMCore *v = static_cast<WlzGMCore *>(AlcVectorItemAt(m->vertexRes.vector, s));
-      v->idx = ~v->idx;
-    }
-    WlzGMCore *e = static_cast<WlzGMCore *>(AlcVectorItemAt(m->edgeRes.vector, 0));
-    e->idx = ~e->idx;
-    m->vertexRes.liveCount = 0;
-    m->edgeRes.liveCount = 0;
+    DeleteFirstEdge(o->domain.ctr->model);
     return o;
   };
   auto regress = [] {
