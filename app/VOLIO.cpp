@@ -1,7 +1,9 @@
 #include "VOLIO.h"
 
 #include <GL/gl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +15,26 @@
 
 void volio_fatal(const char *message)
 {
+  /* Two threads may fail at once (a worker whose failure cannot be passed
+   * on, and the calling thread); one ends the process, the other waits. */
+  static std::atomic_flag ending = ATOMIC_FLAG_INIT;
+  if(ending.test_and_set())
+  {
+    for(;;)
+    {
+      ::pause();
+    }
+  }
+  volio_remove_unfinished_files();
   std::fputs(message, stdout);
   std::fflush(stdout);
   PlatformPause();
-  std::exit(1);
+  /* Ended without the exit handlers and destructors of the libraries: a
+   * failure inside the image library can leave its locks held or its
+   * objects half made, and workers may still be inside it, so running its
+   * clean-up could hang or crash where the error is already reported. */
+  std::fflush(nullptr);
+  _exit(1);
 }
 
 void VolioProgress::show(double value)

@@ -60,7 +60,9 @@ public:
   static int max_texture_size();
 };
 
-/* Prints the message, waits for a key and ends the process with status 1. */
+/* Removes the temporary files of output not yet complete, prints the
+ * message, waits for a key and ends the process with status 1 at once, from
+ * any thread, whatever state the libraries are in. */
 [[noreturn]] void volio_fatal(const char *message);
 
 #endif /* VOLIO_H */

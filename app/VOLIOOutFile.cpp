@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,9 +16,71 @@ QByteArray volio_local_path(const QString &name)
   return QFile::encodeName(name);
 }
 
+namespace {
+
+/* The temporary files on disk.  Held only around system calls and list
+ * links, never around work that can block, so that a fatal error always
+ * gets it. */
+std::timed_mutex unfinished_lock;
+VolioOutFile *unfinished = nullptr;
+bool closing = false;
+
+} // namespace
+
 VolioOutFile::VolioOutFile(const QString &path)
-  : final_(volio_local_path(path)), fd_(-1), fp_(nullptr), failed_(false)
+  : final_(volio_local_path(path)), fd_(-1), fp_(nullptr), failed_(false),
+    prev_(nullptr), next_(nullptr), listed_(false)
 {
+}
+
+void VolioOutFile::enlist()
+{
+  prev_ = nullptr;
+  next_ = unfinished;
+  if(next_ != nullptr)
+  {
+    next_->prev_ = this;
+  }
+  unfinished = this;
+  listed_ = true;
+}
+
+void VolioOutFile::delist()
+{
+  if(!listed_)
+  {
+    return;
+  }
+  if(prev_ != nullptr)
+  {
+    prev_->next_ = next_;
+  }
+  else
+  {
+    unfinished = next_;
+  }
+  if(next_ != nullptr)
+  {
+    next_->prev_ = prev_;
+  }
+  prev_ = next_ = nullptr;
+  listed_ = false;
+}
+
+void volio_remove_unfinished_files()
+{
+  /* A thread stuck in a system call on its file must not keep the process
+   * from ending. */
+  const bool held = unfinished_lock.try_lock_for(std::chrono::seconds(2));
+  closing = true;
+  for(VolioOutFile *f = unfinished; held && f != nullptr; f = f->next_)
+  {
+    ::unlink(f->temp_.constData());
+  }
+  if(held)
+  {
+    unfinished_lock.unlock();
+  }
 }
 
 VolioOutFile::~VolioOutFile()
@@ -38,20 +102,28 @@ bool VolioOutFile::open()
   const QByteArray base = final_.mid(slash + 1);
   for(int attempt = 0; attempt < 100; ++attempt)
   {
-    temp_ = folder + '.' + base + ".part" + QByteArray::number(static_cast<qlonglong>(getpid())) + '.' +
-            QByteArray::number(serial.fetch_add(1));
-    fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if(fd_ >= 0 || errno != EEXIST)
+    QByteArray name = folder + '.' + base + ".part" + QByteArray::number(static_cast<qlonglong>(getpid())) + '.' +
+                      QByteArray::number(serial.fetch_add(1));
+    /* Made and listed in one step, so that no temporary file is ever on
+     * disk unlisted. */
+    std::lock_guard<std::timed_mutex> g(unfinished_lock);
+    if(closing)
+    {
+      return false;
+    }
+    fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if(fd_ >= 0)
+    {
+      temp_.swap(name);
+      enlist();
+      return true;
+    }
+    if(errno != EEXIST)
     {
       break;
     }
   }
-  if(fd_ < 0)
-  {
-    temp_.clear();
-    return false;
-  }
-  return true;
+  return false;
 }
 
 VolioOutFile::Obstacle VolioOutFile::obstacle() const
@@ -187,10 +259,14 @@ bool VolioOutFile::commit()
     ok = (::close(fd_) == 0) && ok;
   }
   fd_ = -1;
-  if(ok && std::rename(temp_.constData(), final_.constData()) == 0)
   {
-    temp_.clear();
-    return true;
+    std::lock_guard<std::timed_mutex> g(unfinished_lock);
+    if(ok && !closing && std::rename(temp_.constData(), final_.constData()) == 0)
+    {
+      delist();
+      temp_.clear();
+      return true;
+    }
   }
   cancel();
   return false;
@@ -209,9 +285,11 @@ void VolioOutFile::cancel()
     ::close(fd_);
     fd_ = -1;
   }
-  if(!temp_.isEmpty())
+  if(listed_)
   {
+    std::lock_guard<std::timed_mutex> g(unfinished_lock);
     ::unlink(temp_.constData());
-    temp_.clear();
+    delist();
   }
+  temp_.clear();
 }

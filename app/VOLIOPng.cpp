@@ -1,6 +1,7 @@
 #include "VOLIO.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
@@ -116,11 +117,17 @@ inline QRgb image_pixel(const QImage &img, int i, int j)
 /* Qt builds its image-plugin loader on first use and ties it to the thread
  * it takes for the main one; built first inside a worker (which happens
  * when a slice cannot be written, with no application object) it crashes.
- * So it is built here, on the calling thread, before any worker starts. */
+ * So it is built here, on the calling thread, before any worker starts.
+ * PNG is built into the image library, so no plugin is looked for: the
+ * search of the plugin folders makes many allocations, and one that fails
+ * inside it leaves Qt's objects half made, which then crash. */
 void prepare_image_writers()
 {
   static std::once_flag once;
-  std::call_once(once, []() { (void)QImageWriter::supportedImageFormats(); });
+  std::call_once(once, []() {
+    QCoreApplication::setLibraryPaths(QStringList());
+    (void)QImageWriter::supportedImageFormats();
+  });
 }
 
 QString slice_name(const QString &prefix, int k)

@@ -1,6 +1,7 @@
 #include "VOLIOPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -8,22 +9,40 @@
 #include <system_error>
 #include <thread>
 
+#include "VOLIO.h"
+
 namespace
 {
-/* Joins every worker started, however the calling thread leaves: a
- * std::thread destroyed while joinable would end the program. */
+/* How long the calling thread waits, once the work has failed, for the
+ * tasks still running to finish.  A task can be stuck for good: a failure
+ * inside the image library can leave one of its locks held, and the next
+ * task to take it never returns.  Past this the process is ended, since
+ * the failure is already known and nothing would be gained by waiting. */
+const std::chrono::seconds kStuckAfter(3);
+
+/* The workers started, stopped and joined however the calling thread
+ * leaves: a std::thread destroyed while joinable would end the program.
+ * Workers still inside a task after a failure are waited for only as long
+ * as kStuckAfter; then the process ends without them. */
 struct Joiner
 {
   std::thread *threads;
   int started;
   std::mutex &lock;
+  std::condition_variable &changed;
   bool &stop;
+  int &running;
 
   ~Joiner()
   {
     {
-      std::lock_guard<std::mutex> g(lock);
+      std::unique_lock<std::mutex> g(lock);
       stop = true;
+      if(!changed.wait_for(g, kStuckAfter, [&]() { return running == 0; }))
+      {
+        g.unlock();
+        volio_fatal("");
+      }
     }
     for(int w = 0; w < started; ++w)
     {
@@ -91,6 +110,7 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
   std::mutex lock;
   std::condition_variable changed;
   int next = 0;
+  int running = 0;
   bool stop = false;
   auto worker = [&](int w) {
     for(;;)
@@ -103,11 +123,13 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
           return;
         }
         t = next++;
+        ++running;
       }
       const bool ok = run_task(w, t);
       {
         std::lock_guard<std::mutex> g(lock);
         status[static_cast<std::size_t>(t)] = ok ? 1 : 2;
+        --running;
         if(!ok)
         {
           stop = true;
@@ -118,7 +140,7 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
   };
   bool all = true;
   {
-    Joiner joiner{pool.get(), 0, lock, stop};
+    Joiner joiner{pool.get(), 0, lock, changed, stop, running};
     for(int w = 0; w < threads; ++w)
     {
       /* The system may refuse a thread, or the memory to start one: fewer
@@ -145,11 +167,32 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
     for(int t = 0; t < n; ++t)
     {
       unsigned char st;
+      bool stuck = false;
+      int failed = -1;
       {
         std::unique_lock<std::mutex> g(lock);
         /* A task not taken by the time the work stopped is never started. */
-        changed.wait(g, [&]() { return status[static_cast<std::size_t>(t)] != 0 || (stop && t >= next); });
+        auto ended = [&]() { return status[static_cast<std::size_t>(t)] != 0 || (stop && t >= next); };
+        changed.wait(g, [&]() { return stop || ended(); });
+        if(!ended() && !changed.wait_for(g, kStuckAfter, ended))
+        {
+          stuck = true;
+          /* Task t is stuck behind a later one that failed: that failure
+           * is reported, out of turn, before the process ends. */
+          for(int f = t + 1; f < next && failed < 0; ++f)
+          {
+            failed = (status[static_cast<std::size_t>(f)] == 2) ? f : -1;
+          }
+        }
         st = status[static_cast<std::size_t>(t)];
+      }
+      if(stuck)
+      {
+        if(failed >= 0)
+        {
+          report(failed, false);
+        }
+        volio_fatal("");
       }
       if(st == 0 || !report(t, st == 1) || st != 1)
       {

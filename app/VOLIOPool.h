@@ -38,7 +38,12 @@ private:
  * work: no task is started after it, done is called for no task that was
  * not started, and the result is false.  The call returns once every
  * running task has finished, and never throws: workers that cannot be
- * started leave the work to those that could, or to the calling thread. */
+ * started leave the work to those that could, or to the calling thread.
+ * After a failure the running tasks are waited for a few seconds only: a
+ * task still running then may never return (a failure inside the image
+ * library can leave it waiting for good), so the first failed task is
+ * reported through done, if it was not yet, and the process ends as on
+ * any fatal error (volio_fatal). */
 bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, VolioCall<bool(int, bool)> done);
 
 /* The number of workers to use: `requested`, or one per core when it is 0. */

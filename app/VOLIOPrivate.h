@@ -61,12 +61,26 @@ public:
   void cancel();
 
 private:
+  friend void volio_remove_unfinished_files();
+  void enlist();
+  void delist();
+
   QByteArray final_;
   QByteArray temp_;
   int fd_;
   FILE *fp_;
   bool failed_;
+  /* The files with a temporary file on disk, so that a fatal error on any
+   * thread can remove them all (volio_remove_unfinished_files). */
+  VolioOutFile *prev_;
+  VolioOutFile *next_;
+  bool listed_;
 };
+
+/* Removes the temporary file of every output file not yet committed, on
+ * whatever thread it is being written, and refuses every open and commit
+ * from then on; for the fatal end of the process. */
+void volio_remove_unfinished_files();
 
 /* One operation's progress lines: every line is printed, but standard output
  * is flushed only when the text shown changes, so that a volume of millions

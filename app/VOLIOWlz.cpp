@@ -13,6 +13,8 @@
 
 namespace {
 
+const char *const kLoadMemoryMessage = "\nERROR: Memory Allocation failed...  [VOLIOload_WLZ()]\n";
+
 /* A grey value as the volume stores it: through a 32-bit float and a 32-bit
  * integer, of which the low 8 bits are kept. */
 inline unsigned char float_to_byte(float f)
@@ -111,11 +113,19 @@ WlzObject *read_object(const QByteArray &path)
   }
   WlzErrorNum err = WLZ_ERR_NONE;
   WlzObject *obj = WlzReadObj(fp, &err);
+  std::fclose(fp);
+  /* Memory that ran out part-way leaves an object that lacks what the file
+   * holds, unlike damage in the file, whose partial object is all there is
+   * to convert. */
+  if(err == WLZ_ERR_MEM_ALLOC)
+  {
+    WlzFreeObj(obj);
+    volio_fatal(kLoadMemoryMessage);
+  }
   if(err != WLZ_ERR_NONE)
   {
     std::printf("WLZ ERROR!!  [VOLIOload_WLZ()]\n");
   }
-  std::fclose(fp);
   if(obj == nullptr)
   {
     std::printf("ERROR: No WLZ object read from %s  [VOLIOload_WLZ()]\n", path.constData());
@@ -217,6 +227,10 @@ void Sampler::make_workspaces(int n)
     WlzGreyValueWSp *w = WlzGreyValueMakeWSp(obj_, &wsErr);
     if(w == nullptr || wsErr != WLZ_ERR_NONE || !grey_type_known(w->greyType))
     {
+      if(wsErr == WLZ_ERR_MEM_ALLOC)
+      {
+        volio_fatal(kLoadMemoryMessage);
+      }
       const bool noValues = (w == nullptr || wsErr != WLZ_ERR_NONE);
       WlzGreyValueFreeWSp(w);
       for(WlzGreyValueWSp *f : ws_)
@@ -391,28 +405,45 @@ void Sampler::run()
       shown.show(static_cast<double>(static_cast<float>(printed + 1) / static_cast<float>(x) * 100.0f));
     }
   };
+  /* A task fails only when memory runs out in it; its planes or columns
+   * would be lost, so that ends the run. */
+  bool sampled = true;
   if(runs)
   {
     /* The column lines follow the planes done, in proportion. */
-    volio_run_ordered(
+    sampled = volio_run_ordered(
         z, threads, [&](int w, int k) { return sample_plane(ws_[static_cast<std::size_t>(w)], k); },
-        [&](int k, bool) {
+        [&](int k, bool ok) {
+          if(!ok)
+          {
+            std::fputs(kLoadMemoryMessage, stdout);
+            return false;
+          }
           report_to(static_cast<int>(static_cast<long long>(k + 1) * x / z));
           return true;
         });
   }
   else
   {
-    volio_run_ordered(
+    sampled = volio_run_ordered(
         blocks, threads,
         [&](int w, int b) {
           const int i0 = b * blockWidth;
           return sample_columns(ws_[static_cast<std::size_t>(w)], i0, (x - i0 < blockWidth) ? x : i0 + blockWidth);
         },
-        [&](int b, bool) {
+        [&](int b, bool ok) {
+          if(!ok)
+          {
+            std::fputs(kLoadMemoryMessage, stdout);
+            return false;
+          }
           report_to((x - b * blockWidth < blockWidth) ? x : (b + 1) * blockWidth);
           return true;
         });
+  }
+  if(!sampled)
+  {
+    volio_fatal("");
   }
   report_to(x);
 }

@@ -5,7 +5,6 @@
  */
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <exception>
 #include <new>
 #include <strings.h>
 #include <sys/stat.h>
@@ -162,8 +162,6 @@ QByteArray working_folder()
    * final extension.  Every output path is relative to the working folder,
    * so output lands below it even when its absolute path cannot be had. */
   const QString out = QStringLiteral("OUT");
-  static const QRegularExpression extension(QStringLiteral("\\.wlz$"),
-                                            QRegularExpression::CaseInsensitiveOption);
   QStringList used;
   for(int i = 0; i < count; ++i)
   {
@@ -181,8 +179,12 @@ QByteArray working_folder()
     vio.vol = &volume;
     vio.load_WLZ(QFile::decodeName(loadPath), 4);
 
+    /* Every name listed ends in ".wlz" in some case.  Cut by plain string
+     * operations, which either succeed or throw when memory runs out: a
+     * pattern match that cannot have its memory answers "no match", and
+     * the slices would go to the wrong folder. */
     QString stem = entry.name;
-    stem.remove(extension);
+    stem.chop(4);
     /* Of a.WLZ and a.wlz the later keeps its extension rather than write
      * over the earlier one's slices. */
     if(used.contains(stem))
@@ -201,10 +203,46 @@ QByteArray working_folder()
   finish(0);
 }
 
+const char *const kMemoryMessage = "\nERROR: Memory Allocation failed...  [main()]\n";
+
+/* Memory that runs out where the exception cannot be passed on (inside a
+ * library frame that cannot unwind, or a function that may not throw, on
+ * any thread) still ends the run as a memory failure, not in an abort. */
+[[noreturn]] void on_terminate()
+{
+  if(std::exception_ptr e = std::current_exception())
+  {
+    try
+    {
+      std::rethrow_exception(e);
+    }
+    catch(const std::bad_alloc &)
+    {
+      volio_fatal(kMemoryMessage);
+    }
+    catch(...)
+    {
+    }
+  }
+  std::abort();
+}
+
+[[noreturn]] void on_no_memory()
+{
+  volio_fatal(kMemoryMessage);
+}
+
 } // namespace
 
 int main(int, char **)
 {
+  std::set_terminate(on_terminate);
+  /* Here operator new never throws: memory it cannot have ends the run at
+   * once, on whatever thread asked.  An exception thrown inside the image
+   * library is not unwound safely there: it leaves locks held that the
+   * next slice waits on for good, and objects half made whose destructors
+   * crash. */
+  std::set_new_handler(on_no_memory);
   /* Memory that cannot be had on the way ends the run as any other fatal
    * error does, with a message and status 1, never through an exception
    * leaving main. */
@@ -214,7 +252,6 @@ int main(int, char **)
   }
   catch(const std::bad_alloc &)
   {
-    std::printf("\nERROR: Memory Allocation failed...  [main()]\n");
-    finish(1);
+    volio_fatal(kMemoryMessage);
   }
 }

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -671,6 +672,44 @@ TEST(VolioPool, AFailedTaskStopsEveryTaskNotYetStarted)
         EXPECT_TRUE(std::binary_search(started.begin(), started.end(), reported[i]));
       }
     }
+  }
+}
+
+// A task that never returns once another has failed (as one waiting for a
+// lock that a failure inside the image library left held) does not keep the
+// pool waiting: the failure is reported, out of turn where the stuck task
+// comes first, and the process ends as on a fatal error, within seconds.
+TEST(VolioPool, ATaskStuckAfterAFailureEndsTheProcessWithTheFailureReported)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for(int stuck : {0, 2})
+  {
+    SCOPED_TRACE(stuck);
+    EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        std::atomic<bool> begun(false);
+        volio_run_ordered(
+          4, 4,
+          [&](int, int t) -> bool {
+            if(t == stuck)
+            {
+              begun = true;
+              for(;;)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+            }
+            // Fails only once the stuck task has begun, so that it runs.
+            while(t == 1 && !begun)
+              std::this_thread::yield();
+            return t != 1;
+          },
+          [](int t, bool ok) {
+            std::printf("task %d %s\n", t, ok ? "done" : "failed");
+            return ok;
+          });
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "task 1 failed\nPress any key");
   }
 }
 
