@@ -257,8 +257,8 @@ protected:
 
   static void TearDownTestSuite() { fs::remove_all(root_); }
 
-  // How a run with `extra` in its environment ended, judged on its exit,
-  // its transcript and what it left in its working folder `work`.
+  // How a run ended, judged on its exit, its transcript and what it left
+  // in its working folder `work`.
   static Outcome judge(const fs::path &work, const ChildRun &r, std::string *why)
   {
     if(r.hung)
@@ -400,6 +400,8 @@ protected:
     std::printf("%s\n", summary.c_str());
     for(const auto &kv : t.first)
       ADD_FAILURE() << outcome_name(kv.first) << ", first at " << kv.second;
+    // A wrapper that never reached the program would pass every run.
+    EXPECT_GT(t.by.count(Outcome::error) ? t.by.at(Outcome::error) : 0, t.points / 2) << summary;
   }
 
   static fs::path root_;
