@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AlcFailHookPrivate.h"
 #include "CapturedStdout.h"
 #include "VOLIO.h"
 #include "Volume.h"
@@ -359,6 +361,38 @@ TEST_F(WlzLoad, FatalErrors)
         io.load_WLZ(tmp.path() + "/missing.wlz", 4);
       },
       testing::ExitedWithCode(1), "ERROR: Loading WLZ volume...  \\[VOLIOload_WLZ\\(\\)\\]\nPress any key");
+}
+
+// Memory that runs out in the image library during a load (the reader, the
+// workspace) ends it with the memory message, never converting the part of
+// the object that could be built as though the file were damaged: each of
+// the library's allocations of the load fails in turn.
+TEST_F(WlzLoad, MemoryThatRunsOutInTheLibraryIsFatalNotConverted)
+{
+  const QString path = file(object3D(ragged(FLOAT, 1.5, [](int k, int l, int c) { return k * 100 + l * 10 + c; })));
+  Volume v;
+  AlcFailHookSet(LONG_MAX);  // counts, failing none
+  load(v, path);
+  const long allocations = AlcFailHookCount();
+  AlcFailHookSet(0);
+  ASSERT_GT(allocations, 10);
+  for(long n = 1; n <= allocations; ++n)
+  {
+    SCOPED_TRACE(n);
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          Volume w;
+          VolumeIO io;
+          io.vol = &w;
+          io.workers = 1;
+          AlcFailHookSet(n);
+          io.load_WLZ(path, 4);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(1), "^[^!]*\nERROR: Memory Allocation failed...  \\[VOLIOload_WLZ\\(\\)\\]\nPress any key");
+  }
+  AlcFailHookSet(0);
 }
 
 TEST_F(WlzLoad, SaveWritesTheAlphaBytesToTestWlz)
