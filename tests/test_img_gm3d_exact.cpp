@@ -273,11 +273,38 @@ WlzDVertex3 Cross(WlzDVertex3 a, WlzDVertex3 b)
             a.vtX * b.vtY - a.vtY * b.vtX);
 }
 
+// A fin drawn by draw, drawn again while it would be the vertex of the
+// edge or of an earlier fin (within the matching tolerance in every
+// coordinate, as when a short edge far out leaves few doubles near it);
+// left out after a few tries.
+template <typename F>
+void AddFin(Book &bk, F draw)
+{
+  auto apart = [](WlzDVertex3 p, WlzDVertex3 q) {
+    return std::fabs(p.vtX - q.vtX) > 1e-6 || std::fabs(p.vtY - q.vtY) > 1e-6 ||
+           std::fabs(p.vtZ - q.vtZ) > 1e-6;
+  };
+  for(int tries = 0; tries < 16; ++tries)
+  {
+    WlzDVertex3 q = draw();
+    bool ok = apart(q, bk.a) && apart(q, bk.b);
+    for(const WlzDVertex3 &f: bk.fin) ok = ok && apart(q, f);
+    if(ok)
+    {
+      bk.fin.push_back(q);
+      return;
+    }
+  }
+}
+
 // A book whose edge runs a length len along dir through centre c, with
 // fins at heights between 10^lo and 10^hi from a point a fifth to four
 // fifths along it; every other book has its edge along the z axis, where
-// even the nearest fins lie exactly as far out as drawn.
-Book Fins(Draw &g, WlzDVertex3 c, double len, double lo, double hi, int book)
+// even the nearest fins lie exactly as far out as drawn.  With turns > 0
+// the fins stand at multiples of a 1/turns turn about the edge, so that
+// several lie in nearly or exactly one direction from it.
+Book Fins(Draw &g, WlzDVertex3 c, double len, double lo, double hi, int book,
+          int turns = 0)
 {
   const bool axis = book % 2 == 0;
   WlzDVertex3 dir = axis ? V3(0, 0, 1) : g.Dir();
@@ -291,9 +318,12 @@ Book Fins(Draw &g, WlzDVertex3 c, double len, double lo, double hi, int book)
   const int nFin = g.Int(3, 8);
   for(int i = 0; i < nFin; ++i)
   {
-    double t = g.In(0.2, 0.8), h = g.Pow10(lo, hi), th = g.In(0, 6.283185307179586);
-    WlzDVertex3 m = Add(bk.a, dir, t * len);
-    bk.fin.push_back(Add(Add(m, n1, h * std::cos(th)), n2, h * std::sin(th)));
+    AddFin(bk, [&]() {
+      double t = g.In(0.2, 0.8), h = g.Pow10(lo, hi);
+      double th = 6.283185307179586 * (turns ? g.Int(0, turns - 1) / (double)turns : g.Unit());
+      WlzDVertex3 m = Add(bk.a, dir, t * len);
+      return Add(Add(m, n1, h * std::cos(th)), n2, h * std::sin(th));
+    });
   }
   return bk;
 }
@@ -325,10 +355,12 @@ const Family kFamilies[] = {
        const int nFin = g.Int(3, 8);
        for(int i = 0; i < nFin; ++i)
        {
-         double t = g.In(0.2, 0.8), h = g.Pow10(-5, 300), th = g.In(0, 6.283185307179586);
-         bk.fin.push_back(V3(x + g.Int(-3, 3) * ulp,
-                             bk.a.vtY + t * (bk.b.vtY - bk.a.vtY) + h * std::cos(th),
-                             bk.a.vtZ + t * (bk.b.vtZ - bk.a.vtZ) + h * std::sin(th)));
+         AddFin(bk, [&]() {
+           double t = g.In(0.2, 0.8), h = g.Pow10(-5, 300), th = g.In(0, 6.283185307179586);
+           return V3(x + g.Int(-3, 3) * ulp,
+                     bk.a.vtY + t * (bk.b.vtY - bk.a.vtY) + h * std::cos(th),
+                     bk.a.vtZ + t * (bk.b.vtZ - bk.a.vtZ) + h * std::sin(th));
+         });
        }
        return bk;
      }},
@@ -341,9 +373,10 @@ const Family kFamilies[] = {
        const int nFin = g.Int(3, 8);
        for(int i = 0; i < nFin; ++i)
        {
-         double h = g.Pow10(-5, 0), th = g.In(0, 6.283185307179586);
-         bk.fin.push_back(V3(h * std::cos(th) + tiny(), h * std::sin(th) + tiny(),
-                             g.In(0.2, 0.8)));
+         AddFin(bk, [&]() {
+           double h = g.Pow10(-5, 0), th = g.In(0, 6.283185307179586);
+           return V3(h * std::cos(th) + tiny(), h * std::sin(th) + tiny(), g.In(0.2, 0.8));
+         });
        }
        return bk;
      }},
@@ -352,7 +385,7 @@ const Family kFamilies[] = {
        if(book % 2)
        {
          return Fins(g, V3(g.In(-10, 10), g.In(-10, 10), g.In(-10, 10)),
-                     g.In(0.5, 2), -1, 1, book);
+                     g.In(0.5, 2), -1, 1, book / 2, (book / 4) % 2 ? 4 : 0);
        }
        // Fins on a small integer lattice round an axis edge: several lie in
        // one direction from it, so that some areas are exactly zero.
