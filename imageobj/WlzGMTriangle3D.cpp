@@ -159,13 +159,14 @@ static inline WlzDVertex3 WlzGMEdgeTThird(WlzGMEdgeT *eT)
  * the subnormals; a triple product formed so (eight roundings on the way
  * of each term) is then off by less than 8 eps (1 + 17 eps) of its
  * permanent as it is formed (the same sums over the magnitudes of every
- * product), so by less than 9 eps of it.  The bound holds only without underflow, so the filter answers
- * only where every component of every difference is 0 or at least 2^-300:
- * then every nonzero product of two is at least 2^-600, every difference
- * of two such a multiple of 2^-652, every product of three at least
- * 2^-952, and the bound itself normal.  A permanent that overflowed is
- * infinite or NaN, and sends the test to the exact form; a zero permanent
- * means a zero factor in every term, so an exactly zero product. */
+ * product), so by less than 9 eps of it.  The bound holds only without
+ * underflow, so the filter answers only where every component of every
+ * difference is 0 or at least 2^-300: then every nonzero product of two is
+ * at least 2^-600, every difference of two such a multiple of 2^-652,
+ * every product of three at least 2^-952, and the bound itself normal.  A
+ * permanent that overflowed is infinite or NaN, and sends the test to the
+ * exact form; a zero permanent means a zero factor in every term, so an
+ * exactly zero product. */
 static const double WlzGMQuickMin = 0x1p-300;
 
 static inline int WlzGMQuickSide(WlzDVertex3 v)
