@@ -8,6 +8,7 @@
 #include <gmp.h>
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -528,6 +529,144 @@ TEST(GMExact3D, DegenerateAnswerIsExactForSliversAtEveryMagnitude)
   // Both answers are well represented.
   EXPECT_GT(made, 500);
   EXPECT_GT(skipped, 500);
+}
+
+// The exact forms alone, against the rational rules, where one test holds
+// the largest doubles beside the smallest subnormals: there the integers
+// they work in are longest, and large terms that cancel exactly leave the
+// smallest ones to decide.
+bool RuleAreaAtMost(WlzDVertex3 p0, WlzDVertex3 p1, WlzDVertex3 p2, double tolSq)
+{
+  QV c = QCross(QSub(QPos(p1), QPos(p0)), QSub(QPos(p2), QPos(p0)));
+  return QDot(c, c) <= Q(tolSq);
+}
+
+int RuleTripleSign(const WlzDVertex3 v[6])
+{
+  return QDot(QSub(QPos(v[0]), QPos(v[1])),
+              QCross(QSub(QPos(v[2]), QPos(v[3])), QSub(QPos(v[4]), QPos(v[5]))))
+      .Sign();
+}
+
+bool RuleCrossIsZero(WlzDVertex3 a0, WlzDVertex3 a1, WlzDVertex3 b0, WlzDVertex3 b1)
+{
+  return QZero(QCross(QSub(QPos(a0), QPos(a1)), QSub(QPos(b0), QPos(b1))));
+}
+
+TEST(GMExact3D, ExactFormsHoldAtTheWidestExponentSpreads)
+{
+  const double M = DBL_MAX, h = std::nextafter(DBL_MAX, 0.0), t = std::ldexp(1.0, -1074);
+  const WlzDVertex3 o = V3(0, 0, 0), lo = V3(-M, -M, 0);
+  // Differences of 2 DBL_MAX in one test with differences of 2^-1074.
+  struct
+  {
+    const char *name;
+    WlzDVertex3 v[6];
+    int sign;
+  } const triples[] = {
+      {"the largest terms cancel, a subnormal one decides",
+       {V3(M, h, 0), lo, V3(M, M, 0), lo, V3(M, M, t), lo}, 1},
+      {"the same, mirrored", {V3(h, M, 0), lo, V3(M, M, 0), lo, V3(M, M, t), lo}, -1},
+      {"the largest terms cancel to zero", {V3(M, M, 5), lo, V3(M, M, 0), lo, V3(M, M, t), lo}, 0},
+      {"every difference at its largest, one with a subnormal part",
+       {V3(M, -M, M), V3(-M, M, t), V3(-M, -M, M), V3(M, M, -M), V3(M, -M, -M), V3(-M, M, M)}, 1},
+      {"two subnormal factors beside the largest one",
+       {V3(0, 0, t), o, V3(0, M, 0), V3(0, -M, 0), V3(t, 0, 0), o}, -1},
+  };
+  for(const auto &c: triples)
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RuleTripleSign(c.v), c.sign) << "the case itself";
+    EXPECT_EQ(WlzGeomTripleSignExact3D(c.v), c.sign);
+    EXPECT_EQ(WlzGeomCrossIsZeroExact3D(c.v[0], c.v[1], c.v[2], c.v[3]),
+              RuleCrossIsZero(c.v[0], c.v[1], c.v[2], c.v[3]));
+  }
+  // Parallel differences of 2 DBL_MAX with subnormal parts, and then not.
+  EXPECT_EQ(WlzGeomCrossIsZeroExact3D(V3(M, M, t), V3(-M, -M, -t), V3(M, M, t), o), 1);
+  EXPECT_EQ(WlzGeomCrossIsZeroExact3D(V3(M, M, t), V3(-M, -M, -t), V3(M, M, 2 * t), o), 0);
+  // The largest squared area, about 36 DBL_MAX^4, in units of 2^-4296.
+  EXPECT_EQ(WlzGeomTriangleAreaSqAtMostExact3D(V3(-M, M, -M), V3(M, -M, t), V3(M, M, M), M), 0);
+  // A squared area of 2^-4296 exactly, against tolerances about it.
+  EXPECT_EQ(WlzGeomTriangleAreaSqAtMostExact3D(o, V3(t, 0, 0), V3(0, t, 0), 0.0), 0);
+  EXPECT_EQ(WlzGeomTriangleAreaSqAtMostExact3D(o, V3(t, 0, 0), V3(0, t, 0), t), 1);
+
+  // Positions drawn from the extremes and a few plain values, three of
+  // them to a draw, so that exact cancellations are common.
+  const double pick[] = {0.0, t, 2 * t, 3 * t, DBL_MIN, std::nextafter(DBL_MIN, 1.0), 1.0,
+                         1.0 + DBL_EPSILON, 1e-300, 1e300, 1e308, h, M};
+  const size_t nPick = sizeof(pick) / sizeof(pick[0]);
+  Draw g(4321);
+  double three[3];
+  auto value = [&]() { return three[g.Int(0, 2)]; };
+  auto pos = [&]() { return V3(value(), value(), value()); };
+  int wrong = 0, signs[3] = {0, 0, 0}, parallel = 0, atMost = 0, tested = 0;
+  std::string firstWrong;
+  auto fail = [&](const std::string &what) {
+    if(wrong++ == 0) firstWrong = what;
+  };
+  for(int i = 0; i < 3000; ++i)
+  {
+    for(double &d: three)
+    {
+      d = pick[g.Int(0, (int)nPick - 1)];
+      d = g.Int(0, 1) ? -d : d;
+    }
+    WlzDVertex3 v[6];
+    for(WlzDVertex3 &p: v) p = pos();
+    if(i % 3 == 0) v[3] = v[1];
+    if(i % 5 == 0) v[5] = v[3];
+    const std::string at = "draw " + std::to_string(i);
+    const int sign = RuleTripleSign(v);
+    ++signs[sign + 1];
+    if(WlzGeomTripleSignExact3D(v) != sign) fail(at + ": triple sign");
+    const bool zero = RuleCrossIsZero(v[0], v[1], v[2], v[3]);
+    parallel += zero;
+    if(WlzGeomCrossIsZeroExact3D(v[0], v[1], v[2], v[3]) != zero) fail(at + ": cross");
+    // Tolerances at the extremes and, where the plain area is a double,
+    // at it and beside it.
+    std::vector<double> tols = {0.0, -1.0, t, 1.0, M};
+    const double plain = WlzGeomTriangleAreaSq3D(v[0], v[1], v[2]);
+    if(std::isfinite(plain))
+    {
+      tols.insert(tols.end(), {plain, std::nextafter(plain, 0.0), std::nextafter(plain, M)});
+    }
+    for(double tol: tols)
+    {
+      const bool rule = RuleAreaAtMost(v[0], v[1], v[2], tol);
+      atMost += rule;
+      ++tested;
+      if(WlzGeomTriangleAreaSqAtMostExact3D(v[0], v[1], v[2], tol) != rule)
+      {
+        char buf[64];
+        snprintf(buf, sizeof(buf), ": area against %a", tol);
+        fail(at + buf);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
+  // Every answer is well represented.
+  EXPECT_GT(signs[0], 300);
+  EXPECT_GT(signs[1], 300);
+  EXPECT_GT(signs[2], 300);
+  EXPECT_GT(parallel, 100);
+  EXPECT_GT(atMost, tested / 10);
+  EXPECT_LT(atMost, tested - tested / 10);
+
+  // A position or tolerance that is not finite.
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const WlzDVertex3 p = V3(1, 0, 0), q = V3(0, 1, 0);
+  for(WlzDVertex3 bad: {V3(nan, 0, 0), V3(0, inf, 0), V3(0, 0, -inf)})
+  {
+    const WlzDVertex3 v[6] = {p, o, q, o, o, bad};
+    EXPECT_EQ(WlzGeomTripleSignExact3D(v), 0);
+    EXPECT_EQ(WlzGeomCrossIsZeroExact3D(p, o, q, bad), 1);
+    EXPECT_EQ(WlzGeomTriangleAreaSqAtMostExact3D(o, p, bad, 1.0), 1);
+    EXPECT_EQ(WlzGeomTriangleAreaSqAtMostExact3D(o, p, bad, -1.0), 1);
+  }
+  EXPECT_EQ(WlzGeomTriangleAreaSqAtMostExact3D(o, p, q, nan), 1);
+  EXPECT_EQ(WlzGeomTriangleAreaSqAtMostExact3D(o, p, q, inf), 1);
+  EXPECT_EQ(WlzGeomTriangleAreaSqAtMostExact3D(o, p, q, -inf), 0);
+  EXPECT_EQ(WlzGeomTriangleAreaSqAtMostExact3D(o, p, p, -0.0), 1);
 }
 
 } // namespace
