@@ -197,9 +197,10 @@ void WlzGMModelAddVertex(WlzGMModel *model, WlzGMVertex *vertex);
 /* Geometric tests.  WlzGeomCmpAngle2D is positive when a lies at a larger
  * polar angle than b, angles running above 0 up to 360 degrees.  All four
  * work in plain doubles, so their products overflow for components beyond
- * about 1e154 (1e77 in WlzGeomTriangleAreaSq3D); the constructions scale
- * what they hand them, or test areas themselves, and so hold at every
- * finite position. */
+ * about 1e154 (1e77 in WlzGeomTriangleAreaSq3D); the 2D construction
+ * scales what it hands them, the 3D one decides its degenerate test and
+ * radial order itself, exactly, and so both hold at every finite
+ * position. */
 double WlzGeomTriangleTwiceArea2D(WlzDVertex2 p0, WlzDVertex2 p1,
                                   WlzDVertex2 p2);
 double WlzGeomTriangleAreaSq3D(WlzDVertex3 p0, WlzDVertex3 p1,

@@ -4,8 +4,9 @@
  * Internal to the geometric model sources: deletion of an element of any
  * kind, found from its type code, so that a construction that fails part-way
  * can give back every element it made for the simplex; conversions into
- * integer geometry; the degenerate test of the 3D construction; and the
- * lookup of a triangle's three corners at once.
+ * integer geometry; the degenerate test of the 3D construction and the
+ * exact forms of its geometric tests; and the lookup of a triangle's three
+ * corners at once.
  */
 #include <limits.h>
 #include <math.h>
@@ -108,28 +109,43 @@ static inline int WlzGMModelTypeValid(int type)
   return type >= WLZ_GMMOD_2I && type <= WLZ_GMMOD_3N;
 }
 
-/* Whether the squared double area of a triangle is at most tolSq, as
- * WlzGeomTriangleAreaSq3D would tell it were its exponent unbounded, for
- * any finite corners: no product overflows, so no NaN or infinity decides
- * it.  The sides are taken from a corner fixed by the triangle alone, so
- * the same corners in any order give the same answer; for corners whose
- * plain formula is exact from every corner (integer corners of moderate
- * size, for one) the answer is the plain formula's.  A NaN counts as
- * degenerate. */
-int WlzGeomTriangleAreaSqAtMostFrom3D(WlzDVertex3 p0, WlzDVertex3 p1,
-                                      WlzDVertex3 p2, double tolSq);
+/* Exact forms of the geometric tests of the 3D construction, for any
+ * finite doubles (WlzGeomExact.cpp); the quick forms below and in the
+ * radial ordering settle all but a few inputs in plain doubles first.
+ *
+ * WlzGeomTriangleAreaSqAtMostExact3D: whether the squared length of
+ * (p1 - p0) x (p2 - p0), worked out exactly from the given doubles, is at
+ * most tolSq.  The exact value is the same from every corner, so the same
+ * corners in any order give the same answer.  A corner that is not finite
+ * counts as degenerate.
+ *
+ * WlzGeomTripleSignExact3D: the sign (-1, 0, 1) of the triple product
+ * (v0 - v1) . ((v2 - v3) x (v4 - v5)), worked out exactly; 0 when a
+ * position is not finite.
+ *
+ * WlzGeomCrossIsZeroExact3D: whether (a0 - a1) x (b0 - b1) is exactly
+ * zero (the two differences parallel, or one of them zero); 1 when a
+ * position is not finite. */
+int WlzGeomTriangleAreaSqAtMostExact3D(WlzDVertex3 p0, WlzDVertex3 p1,
+                                       WlzDVertex3 p2, double tolSq);
+int WlzGeomTripleSignExact3D(const WlzDVertex3 v[6]);
+int WlzGeomCrossIsZeroExact3D(WlzDVertex3 a0, WlzDVertex3 a1, WlzDVertex3 b0,
+                              WlzDVertex3 b1);
 
-/* The same answer, given at once for the triangles that are plainly
- * degenerate or plainly not.  The squared area is first formed as it is
- * from corner 0.  With s the largest sum of the two sides' components
- * there, every side of the triangle, from whichever corner it is formed,
- * has components of at most about s, and the squared area formed from any
- * corner lies within 132 eps s^4 of the true one (eps = 2^-53).  So where
- * the value from corner 0 lies further than 320 eps s^4 from tolSq, the
- * corner that WlzGeomTriangleAreaSqAtMostFrom3D takes would give the same
- * answer.  The range of s keeps every product finite and what underflows
- * far below that bound; triangles outside it, or that close to the
- * tolerance, are left to WlzGeomTriangleAreaSqAtMostFrom3D. */
+/* The answer of WlzGeomTriangleAreaSqAtMostExact3D, given at once in plain
+ * doubles for the triangles that are plainly degenerate or plainly not.
+ * The squared area is formed from corner 0 as WlzGeomTriangleAreaSq3D
+ * forms it.  With s the largest sum of the magnitudes of the two sides'
+ * components in one coordinate, each component of the cross product is
+ * off by at most 4 eps s^2 (two differences, a product and a subtraction
+ * rounded, eps = 2^-53) and at most s^2 in size, so the rounded squared
+ * area lies within about 33 eps s^4 of the exact one; where it lies
+ * further than 64 eps s^4 from tolSq, the exact answer is its answer.  The
+ * range of s keeps every product finite and what underflows to the
+ * subnormals (an absolute error of at most 2^-1074 a product) far below
+ * that margin; triangles outside it, or that close to the tolerance, are
+ * worked out exactly.  The margin and tolerance are compared after one
+ * rounding each, which cannot carry a double across the exact sum. */
 static inline int WlzGeomTriangleAreaSqAtMost3D(WlzDVertex3 p0,
                                                 WlzDVertex3 p1,
                                                 WlzDVertex3 p2, double tolSq)
@@ -147,7 +163,7 @@ static inline int WlzGeomTriangleAreaSqAtMost3D(WlzDVertex3 p0,
     double cz = u.vtX * v.vtY - u.vtY * v.vtX;
     double a = cz * cz + cy * cy + cx * cx;
     double s2 = s * s;
-    double margin = 0x1.4p-45 * s2 * s2; /* 320 eps s^4 */
+    double margin = 0x1p-47 * s2 * s2; /* 64 eps s^4 */
     if(a > tolSq + margin)
     {
       return 0;
@@ -157,7 +173,7 @@ static inline int WlzGeomTriangleAreaSqAtMost3D(WlzDVertex3 p0,
       return 1;
     }
   }
-  return WlzGeomTriangleAreaSqAtMostFrom3D(p0, p1, p2, tolSq);
+  return WlzGeomTriangleAreaSqAtMostExact3D(p0, p1, p2, tolSq);
 }
 
 #endif /* WLZGMELEMENTPRIVATE_H */

@@ -11,6 +11,7 @@
  * and the elements made so far, still linked to nothing, are deleted again
  * to keep the live counts true.  Once everything is made nothing can fail.
  */
+#include <float.h>
 #include <math.h>
 #include "Wlz.h"
 #include "WlzGMElementPrivate.h"
@@ -136,272 +137,124 @@ static inline WlzDVertex3 WlzGMSub3(WlzDVertex3 a, WlzDVertex3 b)
   return d;
 }
 
-static inline WlzDVertex3 WlzGMCross3(WlzDVertex3 a, WlzDVertex3 b)
-{
-  WlzDVertex3 c = {a.vtY * b.vtZ - a.vtZ * b.vtY,
-                   a.vtZ * b.vtX - a.vtX * b.vtZ,
-                   a.vtX * b.vtY - a.vtY * b.vtX};
-  return c;
-}
-
-static inline double WlzGMDot3(WlzDVertex3 a, WlzDVertex3 b)
-{
-  return a.vtX * b.vtX + a.vtY * b.vtY + a.vtZ * b.vtZ;
-}
-
-/* The largest magnitude of v's components; the vectors here are formed
- * from finite positions, so they hold no NaN. */
-static inline double WlzGMMaxAbs3(WlzDVertex3 v)
-{
-  double x = fabs(v.vtX), y = fabs(v.vtY), z = fabs(v.vtZ);
-  double m = (x > y) ? x : y;
-  return (z > m) ? z : m;
-}
-
-static inline WlzDVertex3 WlzGMScale3(WlzDVertex3 v, int e)
-{
-  WlzDVertex3 s = {ldexp(v.vtX, e), ldexp(v.vtY, e), ldexp(v.vtZ, e)};
-  return s;
-}
-
-/* Vectors of a length in this range are made unit as they are; others are
- * first scaled by a power of two, so that their squares neither overflow
- * nor fade into the subnormals. */
-static const double WlzGMUnitMin = 0x1p-500, WlzGMUnitMax = 0x1p500;
-
-/* Scales v by a power of two to a largest component in [0.5, 1) and gives
- * its length then; 0 when it has no length to scale. */
-static double WlzGMUnitScale3(WlzDVertex3 *v)
-{
-  double m = WlzGMMaxAbs3(*v);
-  if(!(m > 0.0) || !isfinite(m))
-  {
-    return 0.0;
-  }
-  int k = 0;
-  (void)frexp(m, &k);
-  *v = WlzGMScale3(*v, -k);
-  return sqrt(WlzGMDot3(*v, *v));
-}
-
-/* Scales v to unit length; 0 when it has no length to scale. */
-static inline int WlzGMUnit3(WlzDVertex3 *v)
-{
-  double len = sqrt(WlzGMDot3(*v, *v));
-  if(!(len >= WlzGMUnitMin && len <= WlzGMUnitMax) &&
-     !((len = WlzGMUnitScale3(v)) > 0.0))
-  {
-    return 0;
-  }
-  v->vtX /= len;
-  v->vtY /= len;
-  v->vtZ /= len;
-  return 1;
-}
-
-/* b - a as m times 2^k, k returned, with m's largest component in
- * [0.5, 1) (m zero when b is a), formed from the halves of a and b where
- * b - a itself would overflow. */
-static int WlzGMSideScaled3(WlzDVertex3 a, WlzDVertex3 b, WlzDVertex3 *m)
-{
-  WlzDVertex3 d = WlzGMSub3(b, a);
-  int h = 0;
-  if(!isfinite(WlzGMMaxAbs3(d)))
-  {
-    d = WlzGMSub3(WlzGMScale3(b, -1), WlzGMScale3(a, -1));
-    h = 1;
-  }
-  int k = 0;
-  double mx = WlzGMMaxAbs3(d);
-  if(mx > 0.0)
-  {
-    (void)frexp(mx, &k);
-  }
-  *m = WlzGMScale3(d, -k);
-  return k + h;
-}
-
-/* The plane across an edge at its start p0, spanned by the unit vectors n
- * (normal to the new face) and w. */
-typedef struct _WlzGMRadialPlane
-{
-  WlzDVertex3 p0, n, w;
-} WlzGMRadialPlane;
-
-/* Sets the plane for the new use from p0 to p1 whose face's third corner
- * is p2, d being p2 - p0; 0 when the corners leave no plane.  Only
- * directions make it, so the edge and the side to p2 are scaled alone
- * where they must be. */
-static int WlzGMRadialPlaneSet(WlzGMRadialPlane *pl, WlzDVertex3 p1,
-                               WlzDVertex3 p2, WlzDVertex3 d)
-{
-  WlzDVertex3 u = WlzGMSub3(pl->p0, p1);
-  double len = sqrt(WlzGMDot3(u, u));
-  if(!(len >= WlzGMUnitMin && len <= WlzGMUnitMax))
-  {
-    (void)WlzGMSideScaled3(p1, pl->p0, &u);
-  }
-  double md = WlzGMMaxAbs3(d);
-  if(!(md >= WlzGMUnitMin && md <= WlzGMUnitMax))
-  {
-    (void)WlzGMSideScaled3(pl->p0, p2, &d);
-  }
-  if(!WlzGMUnit3(&u))
-  {
-    return 0;
-  }
-  pl->n = WlzGMCross3(u, d);
-  if(!WlzGMUnit3(&pl->n))
-  {
-    return 0;
-  }
-  pl->w = WlzGMCross3(u, pl->n);
-  return 1;
-}
-
-/* Points of the plane whose coordinates sum to a magnitude in this range
- * go into the area test as they are: none of its products overflows, and
- * none underflows far enough to lose what decides it. */
-static const double WlzGMPlaneMin = 0x1p-450, WlzGMPlaneMax = 0x1p450;
-
-static inline int WlzGMPlaneSound(WlzDVertex2 p)
-{
-  double s = fabs(p.vtX) + fabs(p.vtY);
-  return (s >= WlzGMPlaneMin) & (s <= WlzGMPlaneMax);
-}
-
-/* Where the third corner q of a face puts its use in the plane, formed as
- * it is: x = n.r, y = w.r for r = q - p0. */
-static inline WlzDVertex2 WlzGMPlanePlain(const WlzGMRadialPlane *pl,
-                                          WlzDVertex3 q)
-{
-  WlzDVertex3 r = WlzGMSub3(q, pl->p0);
-  WlzDVertex2 p = {WlzGMDot3(pl->w, r), WlzGMDot3(pl->n, r)};
-  return p;
-}
-
 static inline WlzDVertex3 WlzGMEdgeTThird(WlzGMEdgeT *eT)
 {
   return WlzGMVertexPos(WlzGMEdgeTVertex(eT->prev));
 }
 
-/* The member of the ring from first after which a use with point q goes:
- * the choice starts at first and moves to every later member that lies
- * to the left of the line from q through the choice so far.  *sound is
- * set to 0 when some point left the range where the test is sound as it
- * is. */
-static WlzGMEdgeT *WlzGMRadialChoosePlain(const WlzGMRadialPlane *pl,
-                                          WlzGMEdgeT *first, WlzDVertex2 q,
-                                          int *sound)
+/* The radial place of a new use N from p0 to p1, whose face's third corner
+ * is p2.  Each use of the ring is a point in the plane across the edge,
+ * x = n.r and y = w.r for r = q - p0, q the third corner of its face, with
+ * u the unit edge direction (p0 - p1), n the unit normal of u x (p2 - p0)
+ * and w = u x n.  The choice moves from b to a later member c when c lies
+ * to the left of the line from N's point through b's.  As n x w = u, that
+ * area is u . ((qb - p2) x (qc - p2)): the lengths drop out, and with
+ * e = p0 - p1 the test is (qc - p2) . (e x (qb - p2)) > 0, a polynomial in
+ * the differences of stored positions that the filter below settles in
+ * plain doubles, or the exact form where their rounding could reach the
+ * sign.  The plane exists when e x (p2 - p0) is not zero.
+ *
+ * The filter.  A difference of doubles, a product, a sum, each rounds
+ * with a relative error of at most eps = 2^-53 while no result falls into
+ * the subnormals; a triple product formed so (eight roundings on the way
+ * of each term) is then off by less than 8 eps (1 + 17 eps) of its
+ * permanent as it is formed (the same sums over the magnitudes of every
+ * product), so by less than 9 eps of it.  The bound holds only without
+ * underflow, so the filter answers only where every component of every
+ * difference is 0 or at least 2^-300: then every nonzero product of two is
+ * at least 2^-600, every difference of two such a multiple of 2^-652,
+ * every product of three at least 2^-952, and the bound itself normal.  A
+ * permanent that overflowed is infinite or NaN, and sends the test to the
+ * exact form; a zero permanent means a zero factor in every term, so an
+ * exactly zero product. */
+static const double WlzGMQuickMin = 0x1p-300;
+
+static inline int WlzGMQuickSide(WlzDVertex3 v)
 {
-  WlzGMEdgeT *best = first;
-  WlzDVertex2 b = WlzGMPlanePlain(pl, WlzGMEdgeTThird(first));
-  int ok = WlzGMPlaneSound(q) & WlzGMPlaneSound(b);
-  for(WlzGMEdgeT *c = first->radial; c != first; c = c->radial)
+  return ((fabs(v.vtX) >= WlzGMQuickMin) | (v.vtX == 0.0)) &
+         ((fabs(v.vtY) >= WlzGMQuickMin) | (v.vtY == 0.0)) &
+         ((fabs(v.vtZ) >= WlzGMQuickMin) | (v.vtZ == 0.0));
+}
+
+/* a x b as rounded, and in perm the sums of the magnitudes of each
+ * component's two products. */
+static inline WlzDVertex3 WlzGMCrossPerm3(WlzDVertex3 a, WlzDVertex3 b,
+                                          WlzDVertex3 *perm)
+{
+  WlzDVertex3 c = {a.vtY * b.vtZ - a.vtZ * b.vtY,
+                   a.vtZ * b.vtX - a.vtX * b.vtZ,
+                   a.vtX * b.vtY - a.vtY * b.vtX};
+  perm->vtX = fabs(a.vtY) * fabs(b.vtZ) + fabs(a.vtZ) * fabs(b.vtY);
+  perm->vtY = fabs(a.vtZ) * fabs(b.vtX) + fabs(a.vtX) * fabs(b.vtZ);
+  perm->vtZ = fabs(a.vtX) * fabs(b.vtY) + fabs(a.vtY) * fabs(b.vtX);
+  return c;
+}
+
+/* Whether e x (p2 - p0) is not zero, for e = p0 - p1.  Each component is
+ * a difference of two products of differences, off by less than
+ * 4 eps (1 + 8 eps) of its permanent, so a component beyond 5 eps of the
+ * permanent as formed is not zero. */
+static int WlzGMRadialPlaneExists(WlzDVertex3 p0, WlzDVertex3 p1,
+                                  WlzDVertex3 p2)
+{
+  WlzDVertex3 e = WlzGMSub3(p0, p1), d = WlzGMSub3(p2, p0), perm;
+  WlzDVertex3 c = WlzGMCrossPerm3(e, d, &perm);
+  if(WlzGMQuickSide(e) & WlzGMQuickSide(d))
   {
-    WlzDVertex2 cp = WlzGMPlanePlain(pl, WlzGMEdgeTThird(c));
-    ok &= WlzGMPlaneSound(cp);
-    if(WlzGeomTriangleTwiceArea2D(q, b, cp) > 0.0)
+    const double k = 0x1.4p-51; /* 5 eps */
+    if((perm.vtX <= DBL_MAX && fabs(c.vtX) > k * perm.vtX) ||
+       (perm.vtY <= DBL_MAX && fabs(c.vtY) > k * perm.vtY) ||
+       (perm.vtZ <= DBL_MAX && fabs(c.vtZ) > k * perm.vtZ))
     {
-      best = c;
-      b = cp;
+      return 1;
+    }
+    if(perm.vtX == 0.0 && perm.vtY == 0.0 && perm.vtZ == 0.0)
+    {
+      return 0;
     }
   }
-  *sound = ok;
-  return best;
+  return !WlzGeomCrossIsZeroExact3D(p0, p1, p2, p0);
 }
 
-/* A point of the plane, m times 2^k.  A plain point has m formed as it
- * is, with k 0. */
-typedef struct _WlzGMPlanePoint
+/* The radial test against the current choice, whose third corner is b:
+ * m = e x (b - p2) as rounded, with its permanents. */
+typedef struct _WlzGMRadialTurn
 {
-  WlzDVertex2 m;
-  int k;
-  int plain;
-} WlzGMPlanePoint;
+  WlzDVertex3 p0, p1, p2, e;
+  WlzDVertex3 b, m, perm;
+  int quick; /* e and b - p2 suit the filter */
+} WlzGMRadialTurn;
 
-static inline WlzDVertex2 WlzGMScale2(WlzDVertex2 v, int e)
+static inline void WlzGMRadialTurnTo(WlzGMRadialTurn *t, WlzDVertex3 b)
 {
-  WlzDVertex2 s = {ldexp(v.vtY, e), ldexp(v.vtX, e)};
-  return s;
+  WlzDVertex3 sb = WlzGMSub3(b, t->p2);
+  t->b = b;
+  t->m = WlzGMCrossPerm3(t->e, sb, &t->perm);
+  t->quick = WlzGMQuickSide(t->e) & WlzGMQuickSide(sb);
 }
 
-/* v scaled by a power of two to a largest coordinate in [0.5, 1), the
- * exponent taken added to *k; zero stays zero. */
-static inline WlzDVertex2 WlzGMNormal2(WlzDVertex2 v, int *k)
+/* Whether the use whose third corner is c lies to the left of the line
+ * from the new use's point through the current choice's. */
+static inline int WlzGMRadialLeft(const WlzGMRadialTurn *t, WlzDVertex3 c)
 {
-  int j = 0;
-  double mx = fmax(fabs(v.vtX), fabs(v.vtY));
-  if(mx > 0.0)
+  WlzDVertex3 sc = WlzGMSub3(c, t->p2);
+  double det = sc.vtX * t->m.vtX + sc.vtY * t->m.vtY + sc.vtZ * t->m.vtZ;
+  double perm = fabs(sc.vtX) * t->perm.vtX + fabs(sc.vtY) * t->perm.vtY +
+                fabs(sc.vtZ) * t->perm.vtZ;
+  if((t->quick & WlzGMQuickSide(sc)) && perm <= DBL_MAX)
   {
-    (void)frexp(mx, &j);
-  }
-  *k += j;
-  return WlzGMScale2(v, -j);
-}
-
-/* The point of the third corner q, as it is where that is sound, else
- * formed from the side q - p0 scaled. */
-static WlzGMPlanePoint WlzGMPlaneAt(const WlzGMRadialPlane *pl,
-                                    WlzDVertex3 q)
-{
-  WlzGMPlanePoint pt = {WlzGMPlanePlain(pl, q), 0, 1};
-  if(!WlzGMPlaneSound(pt.m))
-  {
-    WlzDVertex3 r;
-    pt.k = WlzGMSideScaled3(pl->p0, q, &r);
-    WlzDVertex2 m = {WlzGMDot3(pl->w, r), WlzGMDot3(pl->n, r)};
-    pt.m = WlzGMNormal2(m, &pt.k);
-    pt.plain = 0;
-  }
-  return pt;
-}
-
-/* The direction of a - b, scaled to a largest coordinate in [0.5, 1): the
- * two are brought to the larger one's scale, where the smaller one can
- * only lose what is below that scale's rounding. */
-static WlzDVertex2 WlzGMPlaneDir(WlzGMPlanePoint a, WlzGMPlanePoint b)
-{
-  int k = (a.k > b.k) ? a.k : b.k;
-  WlzDVertex2 am = WlzGMScale2(a.m, a.k - k), bm = WlzGMScale2(b.m, b.k - k);
-  WlzDVertex2 d = {am.vtY - bm.vtY, am.vtX - bm.vtX};
-  int j = 0;
-  return WlzGMNormal2(d, &j);
-}
-
-/* Whether c lies to the left of the line from q through b.  Each test is
- * made at its own scale: plain points as they are, any others by the
- * directions from q to b and to c, each scaled alone, so that a ring of
- * short and long sides loses neither to underflow nor to overflow. */
-static int WlzGMPlaneLeft(WlzGMPlanePoint q, WlzGMPlanePoint b,
-                          WlzGMPlanePoint c)
-{
-  if(q.plain & b.plain & c.plain)
-  {
-    return WlzGeomTriangleTwiceArea2D(q.m, b.m, c.m) > 0.0;
-  }
-  WlzDVertex2 db = WlzGMPlaneDir(b, q), dc = WlzGMPlaneDir(c, q);
-  return db.vtX * dc.vtY - dc.vtX * db.vtY > 0.0;
-}
-
-/* The same choice as WlzGMRadialChoosePlain, each test made at its own
- * scale, for any finite corners. */
-static WlzGMEdgeT *WlzGMRadialChooseScaled(const WlzGMRadialPlane *pl,
-                                           WlzGMEdgeT *first, WlzDVertex3 p2)
-{
-  WlzGMEdgeT *best = first;
-  WlzGMPlanePoint q = WlzGMPlaneAt(pl, p2);
-  WlzGMPlanePoint b = WlzGMPlaneAt(pl, WlzGMEdgeTThird(first));
-  for(WlzGMEdgeT *c = first->radial; c != first; c = c->radial)
-  {
-    WlzGMPlanePoint cp = WlzGMPlaneAt(pl, WlzGMEdgeTThird(c));
-    if(WlzGMPlaneLeft(q, b, cp))
+    double bound = 0x1.2p-50 * perm; /* 9 eps */
+    if(det > bound)
     {
-      best = c;
-      b = cp;
+      return 1;
+    }
+    if(det < -bound || perm == 0.0)
+    {
+      return 0;
     }
   }
-  return best;
+  const WlzDVertex3 v[6] = {t->p0, t->p1, t->b, t->p2, c, t->p2};
+  return WlzGeomTripleSignExact3D(v) > 0;
 }
 
 void WlzGMEdgeTInsertRadial(WlzGMEdgeT *nET)
@@ -415,26 +268,24 @@ void WlzGMEdgeTInsertRadial(WlzGMEdgeT *nET)
   WlzGMEdgeT *best = first;
   if(first->radial != first)
   {
-    /* The plane across the edge at its start, spanned by n (normal to the
-     * new face) and w; every use of the ring is placed there by the third
-     * corner of its face.  Coincident corners leave no plane, and the new
-     * use then simply follows the ring's first member.  The ring is
-     * walked with the points as they are; only a ring with a point that
-     * could not be tested so is walked again, testing at each comparison's
-     * own scale. */
-    WlzGMRadialPlane pl;
-    pl.p0 = WlzGMVertexPos(v0);
-    WlzDVertex3 p1 = WlzGMVertexPos(WlzGMEdgeTVertex(nET->next));
-    WlzDVertex3 p2 = WlzGMVertexPos(WlzGMEdgeTVertex(nET->prev));
-    WlzDVertex3 d = WlzGMSub3(p2, pl.p0);
-    if(WlzGMRadialPlaneSet(&pl, p1, p2, d))
+    /* Corners on one line leave no plane across the edge, and the new use
+     * then simply follows the ring's first member. */
+    WlzGMRadialTurn t;
+    t.p0 = WlzGMVertexPos(v0);
+    t.p1 = WlzGMVertexPos(WlzGMEdgeTVertex(nET->next));
+    t.p2 = WlzGMVertexPos(WlzGMEdgeTVertex(nET->prev));
+    if(WlzGMRadialPlaneExists(t.p0, t.p1, t.p2))
     {
-      int sound = 0;
-      WlzDVertex2 q = {WlzGMDot3(pl.w, d), WlzGMDot3(pl.n, d)};
-      best = WlzGMRadialChoosePlain(&pl, first, q, &sound);
-      if(!sound)
+      t.e = WlzGMSub3(t.p0, t.p1);
+      WlzGMRadialTurnTo(&t, WlzGMEdgeTThird(first));
+      for(WlzGMEdgeT *c = first->radial; c != first; c = c->radial)
       {
-        best = WlzGMRadialChooseScaled(&pl, first, p2);
+        WlzDVertex3 q = WlzGMEdgeTThird(c);
+        if(WlzGMRadialLeft(&t, q))
+        {
+          best = c;
+          WlzGMRadialTurnTo(&t, q);
+        }
       }
     }
   }

@@ -5,7 +5,6 @@
  */
 #include <math.h>
 #include "Wlz.h"
-#include "WlzGMElementPrivate.h"
 
 static const double WlzGeomEps = 2.220446049250313e-16;
 
@@ -24,105 +23,6 @@ double WlzGeomTriangleAreaSq3D(WlzDVertex3 p0, WlzDVertex3 p1, WlzDVertex3 p2)
   double cy = u.vtZ * v.vtX - u.vtX * v.vtZ;
   double cz = u.vtX * v.vtY - u.vtY * v.vtX;
   return cz * cz + cy * cy + cx * cx;
-}
-
-/* The largest magnitude of the components of n vectors. */
-static double WlzGeomMaxAbs3D(const WlzDVertex3 *v, int n)
-{
-  double m = 0.0;
-  for(int i = 0; i < n; ++i)
-  {
-    m = fmax(m, fmax(fabs(v[i].vtX), fmax(fabs(v[i].vtY), fabs(v[i].vtZ))));
-  }
-  return m;
-}
-
-static int WlzGeomLess3D(WlzDVertex3 a, WlzDVertex3 b)
-{
-  return (a.vtX != b.vtX) ? (a.vtX < b.vtX) :
-         (a.vtY != b.vtY) ? (a.vtY < b.vtY) : (a.vtZ < b.vtZ);
-}
-
-static WlzDVertex3 WlzGeomScale3D(WlzDVertex3 v, int e)
-{
-  WlzDVertex3 s = {ldexp(v.vtX, e), ldexp(v.vtY, e), ldexp(v.vtZ, e)};
-  return s;
-}
-
-/* Below this largest side component the squared area is formed as
- * WlzGeomTriangleAreaSq3D forms it: its products cannot overflow, and
- * anything they lose to underflow lies far below any tolerance worth
- * asking. */
-static const double WlzGeomPlainSide = 0x1p200;
-
-int WlzGeomTriangleAreaSqAtMostFrom3D(WlzDVertex3 p0, WlzDVertex3 p1,
-                                      WlzDVertex3 p2, double tolSq)
-{
-  /* The sides are taken from the corner facing the longest side (the
-   * smallest such corner on a tie), so the answer is the same for every
-   * order of the same corners, and the differences that cancel least are
-   * the ones multiplied. */
-  const WlzDVertex3 p[3] = {p0, p1, p2};
-  double side[3];
-  for(int i = 0; i < 3; ++i)
-  {
-    WlzDVertex3 a = p[(i + 1) % 3], b = p[(i + 2) % 3];
-    WlzDVertex3 d = {a.vtX - b.vtX, a.vtY - b.vtY, a.vtZ - b.vtZ};
-    side[i] = WlzGeomMaxAbs3D(&d, 1); /* the side facing corner i */
-  }
-  int o = 0;
-  for(int i = 1; i < 3; ++i)
-  {
-    if(side[i] > side[o] || (side[i] == side[o] && WlzGeomLess3D(p[i], p[o])))
-    {
-      o = i;
-    }
-  }
-  WlzDVertex3 b = p[o], a = p[(o + 1) % 3], c = p[(o + 2) % 3];
-  WlzDVertex3 uv[2] = {{a.vtX - b.vtX, a.vtY - b.vtY, a.vtZ - b.vtZ},
-                       {c.vtX - b.vtX, c.vtY - b.vtY, c.vtZ - b.vtZ}};
-  /* Corners beyond half the double range are halved, which keeps their
-   * differences finite; the true sides are then twice those formed. */
-  int e = 0;
-  double m = WlzGeomMaxAbs3D(uv, 2);
-  if(!isfinite(m))
-  {
-    WlzDVertex3 hb = WlzGeomScale3D(b, -1), ha = WlzGeomScale3D(a, -1),
-                hc = WlzGeomScale3D(c, -1);
-    uv[0] = {ha.vtX - hb.vtX, ha.vtY - hb.vtY, ha.vtZ - hb.vtZ};
-    uv[1] = {hc.vtX - hb.vtX, hc.vtY - hb.vtY, hc.vtZ - hb.vtZ};
-    m = WlzGeomMaxAbs3D(uv, 2);
-    e = 1;
-  }
-  if(!(m > 0.0))
-  {
-    return 1;
-  }
-  if(e == 0 && m <= WlzGeomPlainSide)
-  {
-    return !(WlzGeomTriangleAreaSq3D(b, a, c) > tolSq);
-  }
-  /* Each side is scaled by a power of two to a largest component below 1,
-   * and the cross product once more, so that no product overflows and no
-   * square vanishes; scaled so, they round as the plain ones would with an
-   * unbounded exponent.  The true squared area is the one formed times
-   * 2^(2 (ku + kv + kx + 2 e)). */
-  int ku = 0, kv = 0, kx = 0;
-  (void)frexp(WlzGeomMaxAbs3D(uv, 1), &ku);
-  (void)frexp(WlzGeomMaxAbs3D(uv + 1, 1), &kv);
-  WlzDVertex3 u = WlzGeomScale3D(uv[0], -ku), v = WlzGeomScale3D(uv[1], -kv);
-  WlzDVertex3 x = {u.vtY * v.vtZ - u.vtZ * v.vtY,
-                   u.vtZ * v.vtX - u.vtX * v.vtZ,
-                   u.vtX * v.vtY - u.vtY * v.vtX};
-  double mx = WlzGeomMaxAbs3D(&x, 1);
-  if(!(mx > 0.0))
-  {
-    return 1;
-  }
-  (void)frexp(mx, &kx);
-  x = WlzGeomScale3D(x, -kx);
-  double s = x.vtZ * x.vtZ + x.vtY * x.vtY + x.vtX * x.vtX;
-  return !(s > ldexp(tolSq, -2 * (ku + kv + kx + 2 * e)));
 }
 
 /* Quadrants counted from the positive x axis, which belongs to the last

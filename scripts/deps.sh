@@ -7,6 +7,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev
+  libgmp-dev
   qt6-base-dev
   libgl-dev libopengl-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   python3-scipy python3-meshio python3-skimage

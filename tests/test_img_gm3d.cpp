@@ -870,11 +870,10 @@ TEST(GMConstruct3D, DegenerateTestHoldsAtEveryScale)
   }
 }
 
-// The quick answer of the degenerate test must be the full one's, which
-// takes the sides from the corner facing the longest side: slivers whose
-// squared double area lies within a small fraction of the tolerance, with
-// long and short sides at several magnitudes, and triangles well clear of
-// it, each in every order of its corners.
+// The quick answer of the degenerate test must be the exact one: slivers
+// whose squared double area lies within a small fraction of the tolerance,
+// with long and short sides at several magnitudes, and triangles well
+// clear of it, each in every order of its corners.
 TEST(GMConstruct3D, QuickDegenerateAnswerIsTheFullOne)
 {
   std::mt19937 rng(7);
@@ -912,8 +911,8 @@ TEST(GMConstruct3D, QuickDegenerateAnswerIsTheFullOne)
         V3(at * a.vtX + t * len * u.vtX + height * w.vtX / wl,
            at * a.vtY + t * len * u.vtY + height * w.vtY / wl,
            at * a.vtZ + t * len * u.vtZ + height * w.vtZ / wl)};
-    const int full = WlzGeomTriangleAreaSqAtMostFrom3D(tri[0], tri[1], tri[2],
-                                                       tolSq);
+    const int full = WlzGeomTriangleAreaSqAtMostExact3D(tri[0], tri[1], tri[2],
+                                                        tolSq);
     degenerate += full;
     made += !full;
     for(int order = 0; order < 6; ++order)
@@ -922,7 +921,7 @@ TEST(GMConstruct3D, QuickDegenerateAnswerIsTheFullOne)
       if(order >= 3) c = Reversed(c);
       ASSERT_EQ(WlzGeomTriangleAreaSqAtMost3D(c[0], c[1], c[2], tolSq), full)
           << "triangle " << i << ", order " << order;
-      ASSERT_EQ(WlzGeomTriangleAreaSqAtMostFrom3D(c[0], c[1], c[2], tolSq),
+      ASSERT_EQ(WlzGeomTriangleAreaSqAtMostExact3D(c[0], c[1], c[2], tolSq),
                 full)
           << "triangle " << i << ", order " << order;
     }
