@@ -376,13 +376,23 @@ void WlzGMShellUnlink(WlzGMShell *shell)
 
 void WlzGMDiskTJoin(WlzGMDiskT *keeper, WlzGMDiskT *other)
 {
+  /* Other's ring is walked from both ends at once, to where the two walks
+   * meet, so that where the ring is larger than the caches the misses of
+   * the two walks overlap. */
   WlzGMVertexT *o0 = other->vertexT;
-  WlzGMVertexT *t = o0;
-  do
+  WlzGMVertexT *f = o0, *r = o0->prev;
+  for(;;)
   {
-    t->diskT = keeper;
-    t = t->next;
-  } while(t != o0);
+    f->diskT = keeper;
+    r->diskT = keeper;
+    WlzGMVertexT *fn = f->next;
+    if(f == r || fn == r)
+    {
+      break;
+    }
+    f = fn;
+    r = r->prev;
+  }
   WlzGMVertex *v = other->vertex;
   if(v->diskT == other)
   {
