@@ -22,8 +22,9 @@
 // 4*10^4 and 8*10^4 triangles round one vertex, in file order and
 // shuffled: shuffled, every lookup of an edge at the centre meets a vertex
 // of some 10^5 uses in pieces that join late.  Prints its time per
-// triangle in both orders, the shuffled over the file order, and the
-// growth of the time per triangle from the smallest fan to the largest.
+// triangle in both orders, the shuffled over the file order (and the same
+// for the plain weld), and the growth of the time per triangle from the
+// smallest fan to the largest.
 // No arguments.
 #include <algorithm>
 #include <cmath>
@@ -294,16 +295,17 @@ int main()
               far.triangles, far.triangles / far.model,
               far.model / small.model, far.ok ? "" : "  (MISMATCH)");
   std::printf("fan round one vertex, time per triangle:\n");
-  std::printf("%9s  %12s %12s %14s\n", "triangles", "file us", "shuffled us",
-              "shuffled/file");
+  std::printf("%9s  %12s %12s %14s %20s\n", "triangles", "file us",
+              "shuffled us", "shuffled/file", "plain shuffled/file");
   bool fanOk = true;
   for(int i = 0; i < 3; ++i)
   {
     fanOk = fanOk && fan[i].ok && fanShuf[i].ok;
-    std::printf("%9zu  %12.3g %12.3g %14.2f%s\n", fan[i].triangles,
+    std::printf("%9zu  %12.3g %12.3g %14.2f %20.2f%s\n", fan[i].triangles,
                 1e6 * PerTriangle(fan[i].model, fan[i]),
                 1e6 * PerTriangle(fanShuf[i].model, fanShuf[i]),
                 fanShuf[i].model / fan[i].model,
+                fanShuf[i].plain / fan[i].plain,
                 (fan[i].ok && fanShuf[i].ok) ? "" : "  (MISMATCH)");
   }
   std::printf("fan time per triangle, 8*10^4 over 2*10^4: file order %.2f, "
