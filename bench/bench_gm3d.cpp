@@ -20,12 +20,11 @@
 // vertex hash takes its terms from the coordinates' bits, and its time is
 // printed against the sphere of radius 100.  Last, a closed fan of 2*10^4,
 // 4*10^4 and 8*10^4 triangles round one vertex, in file order and
-// shuffled: shuffled, every lookup of an edge at the centre meets a vertex
-// of some 10^5 uses in pieces that join late.  Prints its time per
+// shuffled; shuffled, the lookups of edges at the centre meet a vertex of
+// up to 1.6*10^5 uses in pieces that join late.  Prints the fan's time per
 // triangle in both orders, the shuffled over the file order (and the same
 // for the plain weld), and the growth of the time per triangle from the
-// smallest fan to the largest.
-// No arguments.
+// smallest fan to the largest.  No arguments.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
