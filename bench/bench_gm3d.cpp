@@ -18,7 +18,13 @@
 // The smaller sphere is built once more with a radius of -1e20 (so that
 // its rings come in ascending z, the order of the hash chains), where the
 // vertex hash takes its terms from the coordinates' bits, and its time is
-// printed against the sphere of radius 100.  No arguments.
+// printed against the sphere of radius 100.  Last, a closed fan of 2*10^4,
+// 4*10^4 and 8*10^4 triangles round one vertex, in file order and
+// shuffled; shuffled, the lookups of edges at the centre meet a vertex of
+// up to 1.6*10^5 uses in pieces that join late.  Prints the fan's time per
+// triangle in both orders, the shuffled over the file order (and the same
+// for the plain weld), and the growth of the time per triangle from the
+// smallest fan to the largest.  No arguments.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -34,7 +40,7 @@
 
 namespace {
 
-struct Sphere
+struct Surface
 {
   std::vector<WlzDVertex3> v;
   std::vector<int> t; // three vertex numbers per triangle
@@ -42,9 +48,9 @@ struct Sphere
 
 // rings latitude rings of 2 * rings points each, and the two poles, on a
 // sphere of the given radius.
-Sphere MakeSphere(int rings, double radius = 100.0)
+Surface MakeSphere(int rings, double radius = 100.0)
 {
-  Sphere s;
+  Surface s;
   const int seg = 2 * rings;
   const double pi = 3.14159265358979323846;
   s.v.push_back(WlzDVertex3{0.0, 0.0, radius});
@@ -81,11 +87,31 @@ Sphere MakeSphere(int rings, double radius = 100.0)
   return s;
 }
 
+// n triangles round the origin, each from the centre to two neighbours of
+// a ring of n points of radius 100, the last closing the ring.
+Surface MakeFan(int n)
+{
+  Surface s;
+  const double pi = 3.14159265358979323846;
+  s.v.push_back(WlzDVertex3{0.0, 0.0, 0.0});
+  for(int j = 0; j < n; ++j)
+  {
+    double ph = 2.0 * pi * j / n;
+    s.v.push_back(WlzDVertex3{100.0 * std::cos(ph), 100.0 * std::sin(ph),
+                              0.0});
+  }
+  for(int j = 0; j < n; ++j)
+  {
+    s.t.insert(s.t.end(), {0, 1 + j, 1 + (j + 1) % n});
+  }
+  return s;
+}
+
 // The same triangles in an order fixed by seed, each with its corners as
 // they were.
-Sphere Shuffled(const Sphere &s, unsigned seed)
+Surface Shuffled(const Surface &s, unsigned seed)
 {
-  Sphere o;
+  Surface o;
   o.v = s.v;
   const size_t nT = s.t.size() / 3;
   std::vector<size_t> order(nT);
@@ -130,7 +156,7 @@ struct PosHash
 
 // The plain weld: vertex numbers by position, edges by their two vertex
 // numbers, and the indexed triangles.  Gives the number of edges.
-size_t PlainWeld(const Sphere &s)
+size_t PlainWeld(const Surface &s)
 {
   const size_t nT = s.t.size() / 3;
   std::unordered_map<PosKey, int, PosHash> vtx;
@@ -160,7 +186,7 @@ size_t PlainWeld(const Sphere &s)
 }
 
 // Builds the model; gives its live edge count, or 0 on an error.
-size_t BuildModel(const Sphere &s)
+size_t BuildModel(const Surface &s)
 {
   WlzErrorNum err = WLZ_ERR_NONE;
   int hash = (int)s.v.size() < 1024 ? 1024 : (int)s.v.size();
@@ -192,7 +218,7 @@ struct Result
   bool ok;
 };
 
-Result Run(const Sphere &s, int reps)
+Result Run(const Surface &s, int reps)
 {
   Result r{s.t.size() / 3, 1e30, 1e30, true};
   r.ok = BuildModel(s) == PlainWeld(s);
@@ -222,12 +248,20 @@ int main()
   (void)mallopt(M_TRIM_THRESHOLD, INT32_MAX);
   (void)mallopt(M_MMAP_THRESHOLD, 1 << 30);
   // 4 r^2 triangles: r = 158 gives about 10^5, r = 500 about 10^6.
-  Sphere s5 = MakeSphere(158), s6 = MakeSphere(500);
+  Surface s5 = MakeSphere(158), s6 = MakeSphere(500);
   Result small = Run(s5, 5);
   Result smallShuf = Run(Shuffled(s5, 1), 5);
   Result large = Run(s6, 3);
   Result largeShuf = Run(Shuffled(s6, 1), 3);
   Result far = Run(MakeSphere(158, -1e20), 3);
+  const int fanN[3] = {20000, 40000, 80000};
+  Result fan[3], fanShuf[3];
+  for(int i = 0; i < 3; ++i)
+  {
+    Surface f = MakeFan(fanN[i]);
+    fan[i] = Run(f, 3);
+    fanShuf[i] = Run(Shuffled(f, 1), 3);
+  }
   std::printf("%9s  %-9s %12s %12s %12s\n", "triangles", "order",
               "model tri/s", "plain tri/s", "model/plain");
   const struct
@@ -259,6 +293,26 @@ int main()
               "radius 100 %.2f%s\n",
               far.triangles, far.triangles / far.model,
               far.model / small.model, far.ok ? "" : "  (MISMATCH)");
-  return (small.ok && smallShuf.ok && large.ok && largeShuf.ok && far.ok) ? 0
-                                                                           : 1;
+  std::printf("fan round one vertex, time per triangle:\n");
+  std::printf("%9s  %12s %12s %14s %20s\n", "triangles", "file us",
+              "shuffled us", "shuffled/file", "plain shuffled/file");
+  bool fanOk = true;
+  for(int i = 0; i < 3; ++i)
+  {
+    fanOk = fanOk && fan[i].ok && fanShuf[i].ok;
+    std::printf("%9zu  %12.3g %12.3g %14.2f %20.2f%s\n", fan[i].triangles,
+                1e6 * PerTriangle(fan[i].model, fan[i]),
+                1e6 * PerTriangle(fanShuf[i].model, fanShuf[i]),
+                fanShuf[i].model / fan[i].model,
+                fanShuf[i].plain / fan[i].plain,
+                (fan[i].ok && fanShuf[i].ok) ? "" : "  (MISMATCH)");
+  }
+  std::printf("fan time per triangle, 8*10^4 over 2*10^4: file order %.2f, "
+              "shuffled %.2f\n",
+              PerTriangle(fan[2].model, fan[2]) /
+                  PerTriangle(fan[0].model, fan[0]),
+              PerTriangle(fanShuf[2].model, fanShuf[2]) /
+                  PerTriangle(fanShuf[0].model, fanShuf[0]));
+  return (small.ok && smallShuf.ok && large.ok && largeShuf.ok && far.ok &&
+          fanOk) ? 0 : 1;
 }

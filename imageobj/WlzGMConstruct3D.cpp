@@ -28,8 +28,9 @@ static const int WlzGMKnownRotation[8][3] =
 };
 static const int WlzGMKnownCount[8] = {0, 1, 1, 2, 1, 2, 2, 3};
 
-/* All three corners known: by the sides that are edges and the number of
- * distinct shells of the corners. */
+/* All three corners known: by the sides that are edges and, where at most
+ * one is, the number of distinct shells of the corners (two edges already
+ * hold all three corners in one shell, so their shells are not read). */
 static WlzErrorNum WlzGMAddTriangleKnown3D(WlzGMModel *model,
                                            WlzGMFace **dstFace,
                                            WlzGMVertex *v[3])
@@ -37,6 +38,17 @@ static WlzErrorNum WlzGMAddTriangleKnown3D(WlzGMModel *model,
   WlzGMEdge *e[3];
   WlzGMVertexCommonEdges3(v, e);
   int nE = (e[0] != NULL) + (e[1] != NULL) + (e[2] != NULL);
+  if(nE == 3)
+  {
+    return WlzGMModelAddTriangle3E3D(model, dstFace, e);
+  }
+  if(nE == 2)
+  {
+    /* The two edges in cyclic order after the missing one. */
+    int m = !e[0] ? 0 : (!e[1] ? 1 : 2);
+    return WlzGMModelAddTriangle2E3D(model, dstFace, e[(m + 1) % 3],
+                                     e[(m + 2) % 3]);
+  }
   WlzGMShell *s0 = WlzGMVertexGetShell(v[0]);
   WlzGMShell *s1 = WlzGMVertexGetShell(v[1]);
   WlzGMShell *s2 = WlzGMVertexGetShell(v[2]);
@@ -49,30 +61,17 @@ static WlzErrorNum WlzGMAddTriangleKnown3D(WlzGMModel *model,
   {
     nS = (s2 == s0 || s2 == s1) ? 2 : 3;
   }
-  switch(nE)
+  if(nE == 0)
   {
-    case 0:
-      return (nS == 1) ? WlzGMModelAddTriangle3V1S3D(model, dstFace, v) :
-             (nS == 2) ? WlzGMModelAddTriangle3V2S3D(model, dstFace, v) :
-                         WlzGMModelAddTriangle3V3S3D(model, dstFace, v);
-    case 1:
-    {
-      /* The edge found and the corner not on it. */
-      int i = e[0] ? 0 : (e[1] ? 1 : 2);
-      WlzGMVertex *o = v[(i + 2) % 3];
-      return (nS == 1) ? WlzGMModelAddTriangle1E1S3D(model, dstFace, e[i], o) :
-                         WlzGMModelAddTriangle1E2S3D(model, dstFace, e[i], o);
-    }
-    case 2:
-    {
-      /* The two edges in cyclic order after the missing one. */
-      int m = !e[0] ? 0 : (!e[1] ? 1 : 2);
-      return WlzGMModelAddTriangle2E3D(model, dstFace, e[(m + 1) % 3],
-                                       e[(m + 2) % 3]);
-    }
-    default:
-      return WlzGMModelAddTriangle3E3D(model, dstFace, e);
+    return (nS == 1) ? WlzGMModelAddTriangle3V1S3D(model, dstFace, v) :
+           (nS == 2) ? WlzGMModelAddTriangle3V2S3D(model, dstFace, v) :
+                       WlzGMModelAddTriangle3V3S3D(model, dstFace, v);
   }
+  /* The edge found and the corner not on it. */
+  int i = e[0] ? 0 : (e[1] ? 1 : 2);
+  WlzGMVertex *o = v[(i + 2) % 3];
+  return (nS == 1) ? WlzGMModelAddTriangle1E1S3D(model, dstFace, e[i], o) :
+                     WlzGMModelAddTriangle1E2S3D(model, dstFace, e[i], o);
 }
 
 /* Makes the face's loop use the one that runs v0, v1, v2 (cyclically). */
@@ -199,13 +198,19 @@ WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model,
                                               v[u], pos[k1], pos[u]);
         break;
       case 2:
-        if(WlzGMVertexGetShell(v[k0]) == WlzGMVertexGetShell(v[k1]))
+      {
+        /* An edge's ends lie in one shell, so where the two known corners
+         * are joined by an edge their shells need not be read; corners of
+         * different shells are joined by none. */
+        WlzGMEdge *edge = WlzGMVertexCommonEdge(v[k0], v[k1]);
+        if(edge)
         {
-          WlzGMEdge *edge = WlzGMVertexCommonEdge(v[k0], v[k1]);
-          err = edge ?
-                WlzGMModelAddTriangleOnEdge3D(model, &face, edge, pos[u],
-                                              v[u]) :
-                WlzGMModelAddTriangleTwoVertices3D(model, &face, v[k0],
+          err = WlzGMModelAddTriangleOnEdge3D(model, &face, edge, pos[u],
+                                              v[u]);
+        }
+        else if(WlzGMVertexGetShell(v[k0]) == WlzGMVertexGetShell(v[k1]))
+        {
+          err = WlzGMModelAddTriangleTwoVertices3D(model, &face, v[k0],
                                                    v[k1], pos[u], v[u]);
         }
         else
@@ -214,6 +219,7 @@ WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model,
                                                   pos[u], v[u]);
         }
         break;
+      }
       default:
         err = WlzGMAddTriangleKnown3D(model, &face, v);
         break;

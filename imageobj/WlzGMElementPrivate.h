@@ -5,8 +5,9 @@
  * kind, found from its type code, so that a construction that fails part-way
  * can give back every element it made for the simplex; conversions into
  * integer geometry; the degenerate test of the 3D construction and the
- * exact forms of its geometric tests; and the lookup of a triangle's three
- * corners at once.
+ * exact forms of its geometric tests; the lookup of a triangle's three
+ * corners, and of the edges between them, at once; and, for the tests, the
+ * edge lookups with their cost counted.
  */
 #include <limits.h>
 #include <math.h>
@@ -26,6 +27,14 @@ void WlzGMModelMatchVerticesG3D(WlzGMModel *model, int n,
 /* The edges between the corners of a triangle, e[i] between v[i] and
  * v[(i + 1) % 3], each exactly as WlzGMVertexCommonEdge would find it. */
 void WlzGMVertexCommonEdges3(WlzGMVertex *const v[3], WlzGMEdge *e[3]);
+
+/* For the tests: the same two lookups, each adding to *steps the number of
+ * uses and disks its walks visited, so that what a lookup costs can be
+ * checked without timing it. */
+WlzGMEdge *WlzGMVertexCommonEdgeSteps(WlzGMVertex *a, WlzGMVertex *b,
+                                      long *steps);
+void WlzGMVertexCommonEdges3Steps(WlzGMVertex *const v[3], WlzGMEdge *e[3],
+                                  long *steps);
 
 /* The elements one construction step has made so far, so that a step that
  * fails part-way deletes them again and leaves no live element linked to

@@ -6,7 +6,9 @@
  * elements fresh from their makers or linked part of the way, whose links
  * are still NULL, so they follow a link only once they have seen it set.
  */
+#include <limits.h>
 #include "Wlz.h"
+#include "WlzGMElementPrivate.h"
 
 /* The next member of a ring, NULL at the end of the walk: back at the
  * first member, or at a link not set yet. */
@@ -25,93 +27,193 @@ static inline WlzGMDiskT *WlzGMEdgeTFarDisk(WlzGMEdgeT *t)
   return nT ? nT->diskT : NULL;
 }
 
-/* One walk of WlzGMVertexCommonEdge held between steps.  In a linked model
- * a vertex has a use of an edge exactly when it is one of the edge's ends,
- * so the uses of b alone are walked and the far end of each of their edges
- * is compared with a: the first edge that a uses, in the order of b's disks
- * and uses, is found without walking a's uses for every use of b.  A disk
- * belongs to the vertex whose ring holds it, so where a has a single disk
- * (as a manifold vertex has) the far end's disk is compared with it, and
- * the far vertex, one more scattered record, is not read at all. */
-typedef struct _WlzGMCommonEdgeWalk
+/* The uses of one vertex, 'from', in the order of its disks and of each
+ * disk's uses, each compared by the far end of the edge use it starts with
+ * the vertex 'to'.  In a linked model a vertex has a use of an edge exactly
+ * when it is one of the edge's ends, so this finds the edges that join the
+ * two without walking the uses of 'to' for every use of 'from'.  A disk
+ * belongs to the vertex whose ring holds it, so where 'to' has a single
+ * disk (as a manifold vertex has) the far end's disk is compared with it,
+ * and the far vertex, one more scattered record, is not read at all. */
+typedef struct _WlzGMUseWalk
 {
-  WlzGMVertex *a, *b;
-  WlzGMDiskT *aD; /* a's only disk, or NULL */
-  WlzGMDiskT *bD;
-  WlzGMVertexT *bT;
-  WlzGMEdge *found;
-} WlzGMCommonEdgeWalk;
+  WlzGMVertex *from, *to;
+  WlzGMDiskT *toD; /* to's only disk, or NULL */
+  WlzGMDiskT *d;
+  WlzGMVertexT *t; /* the use to visit next; NULL: on to the next disk */
+} WlzGMUseWalk;
 
-/* Starts a walk; 0 when it has nothing to visit. */
-static int WlzGMCommonEdgeWalkStart(WlzGMCommonEdgeWalk *w, WlzGMVertex *a,
-                                    WlzGMVertex *b)
+static inline void WlzGMUseWalkStart(WlzGMUseWalk *w, WlzGMVertex *from,
+                                     WlzGMVertex *to)
 {
-  w->a = a;
-  w->b = b;
-  w->found = NULL;
-  w->aD = NULL;
-  w->bD = (a == NULL || b == NULL || a->diskT == NULL) ? NULL : b->diskT;
-  w->bT = w->bD ? w->bD->vertexT : NULL;
-  if(w->bD)
-  {
-    WlzGMDiskT *d = a->diskT;
-    if(d->next == d && d->vertex == a)
-    {
-      w->aD = d;
-    }
-  }
-  return w->bD != NULL;
+  WlzGMDiskT *d = to->diskT;
+  w->from = from;
+  w->to = to;
+  w->toD = (d->next == d && d->vertex == to) ? d : NULL;
+  w->d = from->diskT;
+  w->t = w->d->vertexT;
 }
 
-/* Visits one use of b, or moves on to b's next disk; 0 once the walk has
- * found the edge or come to its end. */
-static int WlzGMCommonEdgeWalkStep(WlzGMCommonEdgeWalk *w)
+/* Visits one use, or moves on to the next disk.  Gives the use's edge
+ * when it joins 'from' to 'to' (any edge, when the two are one vertex),
+ * else NULL; *more is 0 once nothing is left to visit. */
+static inline WlzGMEdge *WlzGMUseWalkStep(WlzGMUseWalk *w, int *more)
 {
-  WlzGMVertexT *bT = w->bT;
-  if(bT == NULL)
+  WlzGMVertexT *t = w->t;
+  *more = 1;
+  if(t == NULL)
   {
-    w->bD = WlzGMRingStep(w->bD, w->b->diskT);
-    w->bT = w->bD ? w->bD->vertexT : NULL;
-    return w->bD != NULL;
+    w->d = WlzGMRingStep(w->d, w->from->diskT);
+    w->t = w->d ? w->d->vertexT : NULL;
+    *more = w->d != NULL;
+    return NULL;
   }
-  WlzGMEdgeT *t = bT->parent;
-  if(t && t->edge)
+  w->t = WlzGMRingStep(t, w->d->vertexT);
+  WlzGMEdgeT *eT = t->parent;
+  if(eT && eT->edge)
   {
-    int hit = (w->a == w->b);
+    int hit = (w->to == w->from);
     if(!hit)
     {
-      WlzGMDiskT *far = WlzGMEdgeTFarDisk(t);
-      hit = w->aD ? (far == w->aD) : (far && far->vertex == w->a);
+      WlzGMDiskT *far = WlzGMEdgeTFarDisk(eT);
+      hit = w->toD ? (far == w->toD) : (far && far->vertex == w->to);
     }
     if(hit)
     {
-      w->found = t->edge;
-      return 0;
+      return eT->edge;
     }
   }
-  w->bT = WlzGMRingStep(bT, w->bD->vertexT);
+  return NULL;
+}
+
+/* A lookup walks b's uses alone for this many steps, which the vertices of
+ * an ordinary surface seldom need, so that their lookups cost what they
+ * always did; from then on a's uses are walked beside, so that a lookup
+ * costs at most these steps and twice the uses of the vertex that has
+ * fewer, however many the other has. */
+enum { WLZ_GM_COMMON_EDGE_ALONE = 16 };
+
+/* One lookup of WlzGMVertexCommonEdge held between steps.  The answer is
+ * the first edge joining the two in the order of b's disks and uses, so
+ * b's walk gives it whenever it meets an edge.  a's walk, once it has seen
+ * every use of a, knows every edge that joins them: when that is one edge
+ * or none, it is the answer too, wherever b's walk has got to.  Only when
+ * a's walk meets a second edge (which the constructors never make) does
+ * b's order have to decide, and b's walk goes on alone. */
+typedef struct _WlzGMCommonEdgeWalk
+{
+  WlzGMUseWalk b; /* b's uses, compared with a */
+  WlzGMUseWalk a; /* a's uses, compared with b */
+  int alone;      /* b's steps left before a's walk starts */
+  int aState;     /* 0 not started, 1 walking, 2 given up */
+  long aSteps;
+  WlzGMEdge *aEdge;
+  WlzGMEdge *found;
+} WlzGMCommonEdgeWalk;
+
+/* Starts a lookup; 0 when it has nothing to visit. */
+static inline int WlzGMCommonEdgeWalkStart(WlzGMCommonEdgeWalk *w,
+                                           WlzGMVertex *a, WlzGMVertex *b)
+{
+  w->found = NULL;
+  w->aSteps = 0;
+  if(a == NULL || b == NULL || a->diskT == NULL || b->diskT == NULL)
+  {
+    return 0;
+  }
+  WlzGMUseWalkStart(&w->b, b, a);
+  /* A vertex with itself is answered by the first edge b's walk meets. */
+  w->alone = (a == b) ? INT_MAX : WLZ_GM_COMMON_EDGE_ALONE;
+  w->aState = 0;
+  w->aEdge = NULL;
   return 1;
 }
 
-WlzGMEdge *WlzGMVertexCommonEdge(WlzGMVertex *a, WlzGMVertex *b)
+/* One step of a's walk beside b's; 0 once it has the answer.  Kept out of
+ * line: the lookups of ordinary vertices never come here. */
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+static int WlzGMCommonEdgeWalkBeside(WlzGMCommonEdgeWalk *w)
+{
+  if(w->aState == 0)
+  {
+    WlzGMUseWalkStart(&w->a, w->b.to, w->b.from);
+    w->aState = 1;
+  }
+  if(w->aState == 1)
+  {
+    int more;
+    WlzGMEdge *e = WlzGMUseWalkStep(&w->a, &more);
+    ++w->aSteps;
+    if(e && w->aEdge && e != w->aEdge)
+    {
+      w->aState = 2;
+    }
+    else
+    {
+      w->aEdge = e ? e : w->aEdge;
+      if(!more)
+      {
+        w->found = w->aEdge;
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+/* Visits one use of b (and, past the first steps, one of a), or moves on
+ * to a next disk; 0 once the lookup has its answer. */
+static inline int WlzGMCommonEdgeWalkStep(WlzGMCommonEdgeWalk *w)
+{
+  int more;
+  WlzGMEdge *e = WlzGMUseWalkStep(&w->b, &more);
+  if(e || !more)
+  {
+    w->found = e;
+    return 0;
+  }
+  if(w->alone > 0)
+  {
+    --w->alone;
+    return 1;
+  }
+  return WlzGMCommonEdgeWalkBeside(w);
+}
+
+/* The lookups, with the uses and disks their walks visit added to *steps
+ * when counted (for the tests' private entries). */
+template <bool counted>
+static inline WlzGMEdge *WlzGMCommonEdgeLookup(WlzGMVertex *a,
+                                               WlzGMVertex *b, long *steps)
 {
   WlzGMCommonEdgeWalk w;
+  long n = 0;
   if(WlzGMCommonEdgeWalkStart(&w, a, b))
   {
-    while(WlzGMCommonEdgeWalkStep(&w))
+    do
     {
-    }
+      n += counted;
+    } while(WlzGMCommonEdgeWalkStep(&w));
+  }
+  if(counted)
+  {
+    *steps += n + w.aSteps;
   }
   return w.found;
 }
 
-/* The three walks go side by side, one step of each in turn, so that their
- * cache misses overlap where the model is larger than the caches. */
-void WlzGMVertexCommonEdges3(WlzGMVertex *const v[3], WlzGMEdge *e[3])
+/* The three lookups go side by side, one step of each in turn, so that
+ * their cache misses overlap where the model is larger than the caches. */
+template <bool counted>
+static inline void WlzGMCommonEdgeLookup3(WlzGMVertex *const v[3],
+                                          WlzGMEdge *e[3], long *steps)
 {
   WlzGMCommonEdgeWalk w[3];
   int walking[3];
   int n = 0;
+  long visits = 0;
   for(int i = 0; i < 3; ++i)
   {
     walking[i] = WlzGMCommonEdgeWalkStart(&w[i], v[i], v[(i + 1) % 3]);
@@ -121,17 +223,48 @@ void WlzGMVertexCommonEdges3(WlzGMVertex *const v[3], WlzGMEdge *e[3])
   {
     for(int i = 0; i < 3; ++i)
     {
-      if(walking[i] && !WlzGMCommonEdgeWalkStep(&w[i]))
+      if(walking[i])
       {
-        walking[i] = 0;
-        --n;
+        visits += counted;
+        if(!WlzGMCommonEdgeWalkStep(&w[i]))
+        {
+          walking[i] = 0;
+          --n;
+        }
       }
     }
   }
   for(int i = 0; i < 3; ++i)
   {
     e[i] = w[i].found;
+    visits += counted ? w[i].aSteps : 0;
   }
+  if(counted)
+  {
+    *steps += visits;
+  }
+}
+
+WlzGMEdge *WlzGMVertexCommonEdge(WlzGMVertex *a, WlzGMVertex *b)
+{
+  return WlzGMCommonEdgeLookup<false>(a, b, NULL);
+}
+
+void WlzGMVertexCommonEdges3(WlzGMVertex *const v[3], WlzGMEdge *e[3])
+{
+  WlzGMCommonEdgeLookup3<false>(v, e, NULL);
+}
+
+WlzGMEdge *WlzGMVertexCommonEdgeSteps(WlzGMVertex *a, WlzGMVertex *b,
+                                      long *steps)
+{
+  return WlzGMCommonEdgeLookup<true>(a, b, steps);
+}
+
+void WlzGMVertexCommonEdges3Steps(WlzGMVertex *const v[3], WlzGMEdge *e[3],
+                                  long *steps)
+{
+  WlzGMCommonEdgeLookup3<true>(v, e, steps);
 }
 
 WlzGMShell *WlzGMVertexGetShell(WlzGMVertex *vertex)
@@ -243,13 +376,23 @@ void WlzGMShellUnlink(WlzGMShell *shell)
 
 void WlzGMDiskTJoin(WlzGMDiskT *keeper, WlzGMDiskT *other)
 {
+  /* Other's ring is walked from both ends at once, to where the two walks
+   * meet, so that where the ring is larger than the caches the misses of
+   * the two walks overlap. */
   WlzGMVertexT *o0 = other->vertexT;
-  WlzGMVertexT *t = o0;
-  do
+  WlzGMVertexT *f = o0, *r = o0->prev;
+  for(;;)
   {
-    t->diskT = keeper;
-    t = t->next;
-  } while(t != o0);
+    f->diskT = keeper;
+    r->diskT = keeper;
+    WlzGMVertexT *fn = f->next;
+    if(f == r || fn == r)
+    {
+      break;
+    }
+    f = fn;
+    r = r->prev;
+  }
   WlzGMVertex *v = other->vertex;
   if(v->diskT == other)
   {

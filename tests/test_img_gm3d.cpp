@@ -181,6 +181,33 @@ int DiskCount(WlzGMVertex *v)
   return n;
 }
 
+// What a walk of a vertex's uses visits: each use, and each disk it moves
+// on from.
+int WalkLength(WlzGMVertex *v)
+{
+  int n = 0;
+  WlzGMDiskT *d = v->diskT;
+  do
+  {
+    WlzGMVertexT *t = d->vertexT;
+    do
+    {
+      ++n;
+      t = t->next;
+    } while(t != d->vertexT);
+    ++n;
+    d = d->next;
+  } while(d != v->diskT);
+  return n;
+}
+
+// What a lookup between two vertices may cost: a fixed few steps and twice
+// the walk of the vertex with fewer uses, however many the other has.
+long LookupBound(WlzGMVertex *a, WlzGMVertex *b)
+{
+  return 2L * std::min(WalkLength(a), WalkLength(b)) + 40;
+}
+
 WlzGMVertex *Find(WlzGMModel *m, WlzDVertex3 p)
 {
   return WlzGMModelMatchVertexG3D(m, p);
@@ -1355,6 +1382,7 @@ TEST(GMConstruct3D, ScrambledOrdersMakeTheModelTheyAlwaysMade)
       {"two spheres joined by a bridging triangle", TwoSpheresBridged(), 3,
        0x1af3d570e15b0d1full},
       {"cube", Cube(), 4, 0xfade98b80a8114d7ull},
+      {"fan round one vertex", Disc(1, 1200), 9, 0xc1bcef45fbcc9d10ull},
   };
   for(const auto &c: cases)
   {
@@ -1364,6 +1392,158 @@ TEST(GMConstruct3D, ScrambledOrdersMakeTheModelTheyAlwaysMade)
     EXPECT_EQ(b.m->shellRes.liveCount, 1);
     EXPECT_EQ(ModelDigest(b.m.get()), c.digest)
         << std::hex << "0x" << ModelDigest(b.m.get());
+  }
+}
+
+// A fan round one vertex fed in a scrambled order grows as many pieces
+// about its centre, so that the centre has many uses in many disks until
+// the last triangles join them.  Every lookup between the centre and
+// another vertex, either way round, and every triangle's three lookups at
+// once, find what the plain walk finds at no more than the other vertex's
+// cost: halfway, with the centre in many disks, and at the end, in one.
+TEST(GMConstruct3D, LookupsAtAVertexOfHighDegreeCostWhatTheOtherVertexCosts)
+{
+  const int n = 1200;
+  const Mesh fan = Disc(1, n);
+  std::vector<Tri> tris = Scrambled(fan, 9);
+  // A shell of its own, none of whose vertices is joined to the centre.
+  tris.insert(tris.begin(), Moved(kT0, 5, 5, 5));
+  Built b{NewModel(), {}};
+  // Lookups that cost more than their bound are counted, and the worst
+  // kept, so that a fault reports once.
+  auto check = [&](size_t added) {
+    WlzGMModel *m = b.m.get();
+    WlzGMVertex *c = Find(m, V3(0, 0, 0));
+    ASSERT_NE(c, nullptr);
+    std::vector<WlzGMVertex *> others = {Find(m, V3(5, 5, 5))};
+    for(int j = 1; j <= n; ++j)
+    {
+      if(WlzGMVertex *p = Find(m, fan.v[j])) others.push_back(p);
+    }
+    int over = 0;
+    std::string worst;
+    double worstRatio = 0.0;
+    auto cost = [&](long steps, long bound, const std::string &what) {
+      if(steps > bound)
+      {
+        ++over;
+        if((double)steps / bound > worstRatio)
+        {
+          worstRatio = (double)steps / bound;
+          worst = what + ": " + std::to_string(steps) + " steps, bound " +
+                  std::to_string(bound);
+        }
+      }
+    };
+    for(WlzGMVertex *p: others)
+    {
+      ASSERT_LT(LookupBound(c, p) * 8, WalkLength(c));
+      for(auto xy: {std::make_pair(c, p), std::make_pair(p, c)})
+      {
+        long steps = 0;
+        WlzGMEdge *e = WlzGMVertexCommonEdgeSteps(xy.first, xy.second, &steps);
+        std::string what = "vertices " + std::to_string(xy.first->idx) +
+                           " and " + std::to_string(xy.second->idx);
+        EXPECT_EQ(e, CommonEdgeByUses(xy.first, xy.second)) << what;
+        cost(steps, LookupBound(xy.first, xy.second), what);
+      }
+    }
+    for(size_t k = 0; k < added; ++k)
+    {
+      WlzGMVertex *const t[3] = {Find(m, tris[k][0]), Find(m, tris[k][1]),
+                                 Find(m, tris[k][2])};
+      WlzGMEdge *e[3] = {nullptr, nullptr, nullptr};
+      long steps = 0, bound = 0;
+      WlzGMVertexCommonEdges3Steps(t, e, &steps);
+      for(int i = 0; i < 3; ++i)
+      {
+        EXPECT_EQ(e[i], CommonEdgeByUses(t[i], t[(i + 1) % 3]))
+            << "triangle " << k << " side " << i;
+        bound += LookupBound(t[i], t[(i + 1) % 3]);
+      }
+      cost(steps, bound, "triangle " + std::to_string(k));
+    }
+    EXPECT_EQ(over, 0) << "worst: " << worst;
+  };
+  for(size_t k = 0; k < tris.size(); ++k)
+  {
+    ASSERT_EQ(b.Add(tris[k]), WLZ_ERR_NONE);
+    if(k + 1 == tris.size() / 2)
+    {
+      SCOPED_TRACE("halfway");
+      EXPECT_GT(DiskCount(Find(b.m.get(), V3(0, 0, 0))), 100);
+      check(k + 1);
+    }
+  }
+  ASSERT_EQ(b.Verify(), "");
+  EXPECT_EQ(DiskCount(Find(b.m.get(), V3(0, 0, 0))), 1);
+  SCOPED_TRACE("at the end");
+  check(tris.size());
+}
+
+// Two edges joining one pair of vertices, which the constructors never
+// make, made here by hand: each lookup still gives the first of them in
+// the order of its second vertex's disks and uses, as the plain walk does,
+// also where that vertex has so many uses that the lookup walks the other
+// vertex's uses too and meets the other edge there first.
+TEST(GMConstruct3D, TwoEdgesBetweenTwoVerticesAreFoundInTheSecondVertexsOrder)
+{
+  const Mesh fan = Disc(1, 100);
+  std::vector<Tri> tris;
+  for(auto f: fan.t) tris.push_back({fan.v[f[0]], fan.v[f[1]], fan.v[f[2]]});
+  const Tri lone = Moved(kT0, 5, 5, 5);
+  tris.push_back(lone);
+  Built b = Build(tris);
+  ASSERT_EQ(b.Verify(), "");
+  WlzGMModel *m = b.m.get();
+  WlzGMVertex *c = Find(m, V3(0, 0, 0));
+  // The vertex of the ring that the centre's walk meets last, and where.
+  std::set<WlzGMVertex *> seen;
+  WlzGMVertex *p = nullptr;
+  int at = 0, step = 0;
+  WlzGMVertexT *u = c->diskT->vertexT;
+  do
+  {
+    ++step;
+    WlzGMVertex *v = StartVertex(u->parent->next);
+    if(seen.insert(v).second)
+    {
+      p = v;
+      at = step;
+    }
+    u = u->next;
+  } while(u != c->diskT->vertexT);
+  WlzGMVertex *a2 = Find(m, lone[0]), *b2 = Find(m, lone[1]);
+  WlzGMVertex *x = Find(m, lone[2]);
+  WlzGMEdge *fanEdge = CommonEdgeByUses(p, c);
+  WlzGMEdge *loneEdge = CommonEdgeByUses(a2, b2);
+  ASSERT_TRUE(fanEdge && loneEdge);
+  // The lone triangle's first two corners become p and the centre: their
+  // disks join those vertices' rings, first at p and after the centre's
+  // own disk at the centre.
+  WlzGMDiskT *dA = a2->diskT, *dB = b2->diskT;
+  WlzGMDiskTAppend(p->diskT, dA);
+  p->diskT = dA;
+  dA->vertex = p;
+  WlzGMDiskTAppend(c->diskT, dB);
+  dB->vertex = c;
+  // A lookup held to p's cost cannot reach the fan's edge in the centre's
+  // walk; p's own walk meets the lone triangle's edge first.
+  ASSERT_GT(at, LookupBound(p, c));
+  EXPECT_EQ(CommonEdgeByUses(p, c), fanEdge);
+  EXPECT_EQ(CommonEdgeByUses(c, p), loneEdge);
+  EXPECT_EQ(WlzGMVertexCommonEdge(p, c), fanEdge);
+  EXPECT_EQ(WlzGMVertexCommonEdge(c, p), loneEdge);
+  for(auto t3: {std::array<WlzGMVertex *, 3>{p, c, x},
+                std::array<WlzGMVertex *, 3>{c, p, x}})
+  {
+    WlzGMEdge *e[3] = {nullptr, nullptr, nullptr};
+    WlzGMVertexCommonEdges3(t3.data(), e);
+    for(int i = 0; i < 3; ++i)
+    {
+      EXPECT_EQ(e[i], CommonEdgeByUses(t3[i], t3[(i + 1) % 3]))
+          << "side " << i;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -592,41 +593,50 @@ TEST(GMRingEdits, AppendAndUnlink)
   EXPECT_EQ(m.child, nullptr);
 }
 
+// Other's rings of every length up to a few, odd and even, each entered
+// away from its first use: every use ends in keeper, spliced in ring
+// order after keeper's use.
 TEST(GMRingEdits, DiskJoinSplicesOtherUsesAfterKeeperUse)
 {
-  WlzGMVertex v = {};
-  WlzGMDiskT k = {}, o = {};
-  WlzGMVertexT k0 = {}, k1 = {}, o0 = {}, o1 = {}, o2 = {};
-  k.vertex = o.vertex = &v;
-  k.next = k.prev = &o;
-  o.next = o.prev = &k;
-  v.diskT = &o;
-  auto ring = [](std::vector<WlzGMVertexT *> r, WlzGMDiskT *d) {
-    for(size_t i = 0; i < r.size(); ++i)
-    {
-      r[i]->next = r[(i + 1) % r.size()];
-      r[i]->prev = r[(i + r.size() - 1) % r.size()];
-      r[i]->diskT = d;
-    }
-    d->vertexT = r[0];
-  };
-  ring({&k0, &k1}, &k);
-  ring({&o1, &o2, &o0}, &o);
-  o.vertexT = &o0;
-  WlzGMDiskTJoin(&k, &o);
-  EXPECT_EQ(v.diskT, &k);
-  EXPECT_EQ(k.next, &k);
-  EXPECT_EQ(k.prev, &k);
-  std::vector<WlzGMVertexT *> want = {&k0, &o0, &o1, &o2, &k1};
-  WlzGMVertexT *t = &k0;
-  for(size_t i = 0; i < want.size(); ++i)
+  for(size_t nO = 1; nO <= 6; ++nO)
   {
-    EXPECT_EQ(t, want[i]) << i;
-    EXPECT_EQ(t->diskT, &k);
-    EXPECT_EQ(t->next->prev, t);
-    t = t->next;
+    SCOPED_TRACE("other's uses: " + std::to_string(nO));
+    WlzGMVertex v = {};
+    WlzGMDiskT k = {}, o = {};
+    std::vector<WlzGMVertexT> kU(2), oU(nO);
+    k.vertex = o.vertex = &v;
+    k.next = k.prev = &o;
+    o.next = o.prev = &k;
+    v.diskT = &o;
+    auto ring = [](std::vector<WlzGMVertexT> &r, WlzGMDiskT *d) {
+      for(size_t i = 0; i < r.size(); ++i)
+      {
+        r[i].next = &r[(i + 1) % r.size()];
+        r[i].prev = &r[(i + r.size() - 1) % r.size()];
+        r[i].diskT = d;
+      }
+      d->vertexT = &r[0];
+    };
+    ring(kU, &k);
+    ring(oU, &o);
+    o.vertexT = &oU[nO - 1];
+    WlzGMDiskTJoin(&k, &o);
+    EXPECT_EQ(v.diskT, &k);
+    EXPECT_EQ(k.next, &k);
+    EXPECT_EQ(k.prev, &k);
+    std::vector<WlzGMVertexT *> want = {&kU[0], &oU[nO - 1]};
+    for(size_t i = 0; i + 1 < nO; ++i) want.push_back(&oU[i]);
+    want.push_back(&kU[1]);
+    WlzGMVertexT *t = &kU[0];
+    for(size_t i = 0; i < want.size(); ++i)
+    {
+      EXPECT_EQ(t, want[i]) << i;
+      EXPECT_EQ(t->diskT, &k) << i;
+      EXPECT_EQ(t->next->prev, t) << i;
+      t = t->next;
+    }
+    EXPECT_EQ(t, &kU[0]);
   }
-  EXPECT_EQ(t, &k0);
 }
 
 // ---- Index tables ----
