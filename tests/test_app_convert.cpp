@@ -35,6 +35,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "VOLIO.h"
 #include "Volume.h"
 #include "WlzBytes.h"
@@ -77,55 +78,22 @@ const char *const kProgram = WLZ_TEST_BINARY_DIR "/app/wlzconv";
 Result run_with(const std::function<bool()> &prepare, int seconds = 60,
                 const std::function<void()> &body = nullptr)
 {
+  const TimedRun t = run_timed(
+      [&]() {
+        if(!prepare())
+          _exit(126);
+        if(body)
+        {
+          body();
+          std::fflush(stdout);
+          _exit(0);
+        }
+        execl(kProgram, "wlzconv", static_cast<char *>(nullptr));
+      },
+      seconds);
   Result r;
-  int out[2];
-  if(pipe2(out, O_CLOEXEC) != 0)
-    return r;
-  std::fflush(nullptr);  // nothing of ours is printed again by the child
-  const pid_t pid = fork();
-  if(pid == 0)
-  {
-    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if(null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0 || !prepare())
-      _exit(126);
-    if(body)
-    {
-      body();
-      std::fflush(stdout);
-      _exit(0);
-    }
-    execl(kProgram, "wlzconv", static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  auto left_ms = [&]() {
-    return static_cast<int>(std::max<long long>(
-        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
-  };
-  pollfd p{out[0], POLLIN, 0};
-  char buf[4096];
-  while(poll(&p, 1, left_ms()) > 0)
-  {
-    const ssize_t n = read(out[0], buf, sizeof buf);
-    if(n <= 0)
-      break;
-    r.out.append(buf, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  int st = 0;
-  while(waitpid(pid, &st, WNOHANG) == 0)
-  {
-    if(left_ms() == 0)
-    {
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-      r.status = -2;
-      return r;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.status = t.hung ? -2 : (t.signal != 0 ? -1 : t.status);
+  r.out = t.out;
   return r;
 }
 

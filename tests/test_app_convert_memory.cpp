@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "WlzFile.h"
 #include "WlzTestObjects.h"
 
@@ -47,19 +48,11 @@ const char *const kFailAlloc = WLZ_FAILALLOC_LIBRARY;
 const int kSeconds = 30;
 const int kPlanes = 10;
 
-struct ChildRun
-{
-  int status = -1;   // exit status, when it exited
-  int signal = 0;    // the signal that ended it, when one did
-  bool hung = false;  // still running at the deadline, then killed
-  std::string out;   // standard output and standard error together
-};
-
 // Runs the converter in `dir` with `extra` added to the environment; a run
 // that has not ended after kSeconds is killed.  Everything the child needs
 // is made before the fork, since the test runs several children at once
 // from several threads.
-ChildRun run_converter(const std::string &dir, const std::vector<std::string> &extra)
+TimedRun run_converter(const std::string &dir, const std::vector<std::string> &extra)
 {
   std::vector<std::string> env(extra);
   for(char **e = environ; *e != nullptr; ++e)
@@ -74,58 +67,12 @@ ChildRun run_converter(const std::string &dir, const std::vector<std::string> &e
     envp.push_back(&s[0]);
   envp.push_back(nullptr);
   char *const argv[] = {const_cast<char *>("wlzconv"), nullptr};
-
-  ChildRun r;
-  int out[2];
-  if(pipe2(out, O_CLOEXEC) != 0)
-    return r;
-  const pid_t pid = fork();
-  if(pid == 0)
-  {
-    const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if(null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(out[1], 2) < 0 || chdir(dir.c_str()) != 0)
-      _exit(126);
-    execve(kProgram, argv, envp.data());
-    _exit(127);
-  }
-  close(out[1]);
-  if(pid < 0)
-  {
-    close(out[0]);
-    return r;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kSeconds);
-  auto left_ms = [&]() {
-    return static_cast<int>(std::max<long long>(
-        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count()));
-  };
-  pollfd p{out[0], POLLIN, 0};
-  char buf[4096];
-  while(poll(&p, 1, left_ms()) > 0)
-  {
-    const ssize_t n = read(out[0], buf, sizeof buf);
-    if(n <= 0)
-      break;
-    r.out.append(buf, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
-  int st = 0;
-  while(waitpid(pid, &st, WNOHANG) == 0)
-  {
-    if(left_ms() == 0)
-    {
-      kill(pid, SIGKILL);
-      waitpid(pid, &st, 0);
-      r.hung = true;
-      return r;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if(WIFEXITED(st))
-    r.status = WEXITSTATUS(st);
-  else if(WIFSIGNALED(st))
-    r.signal = WTERMSIG(st);
-  return r;
+  return run_timed(
+      [&]() {
+        if(chdir(dir.c_str()) == 0)
+          execve(kProgram, argv, envp.data());
+      },
+      kSeconds);
 }
 
 std::string read_bytes(const fs::path &p)
@@ -237,7 +184,7 @@ protected:
     // What a run in which nothing fails leaves, beside what was there.
     const fs::path clean = root_ / "clean";
     fs::copy(work, clean, fs::copy_options::recursive);
-    const ChildRun r = run_converter(clean.string(), {});
+    const TimedRun r = run_converter(clean.string(), {});
     ASSERT_EQ(r.status, 0) << r.out;
     for(const fs::path &side : {work, clean})
       for(const std::string &e : entries_below(side))
@@ -259,7 +206,7 @@ protected:
 
   // How a run ended, judged on its exit, its transcript and what it left
   // in its working folder `work`.
-  static Outcome judge(const fs::path &work, const ChildRun &r, std::string *why)
+  static Outcome judge(const fs::path &work, const TimedRun &r, std::string *why)
   {
     if(r.hung)
       return Outcome::hang;
@@ -339,7 +286,7 @@ protected:
           return;
         const fs::path work = root_ / (std::string(variable) + "-" + std::to_string(n));
         fs::copy(root_ / "template", work, fs::copy_options::recursive);
-        const ChildRun r = run_converter(work.string(), {std::string("LD_PRELOAD=") + kFailAlloc,
+        const TimedRun r = run_converter(work.string(), {std::string("LD_PRELOAD=") + kFailAlloc,
                                                     std::string(variable) + "=" + std::to_string(n),
                                                     asan_options()});
         std::string why;
@@ -382,7 +329,7 @@ protected:
     const fs::path work = root_ / "count";
     fs::copy(root_ / "template", work, fs::copy_options::recursive);
     const fs::path report = root_ / "count.txt";
-    const ChildRun r = run_converter(work.string(), {std::string("LD_PRELOAD=") + kFailAlloc,
+    const TimedRun r = run_converter(work.string(), {std::string("LD_PRELOAD=") + kFailAlloc,
                                                 "FAILALLOC_REPORT=" + report.string(), asan_options()});
     ASSERT_EQ(r.status, 0) << r.out;
     std::string what;
