@@ -21,10 +21,14 @@
 // printed against the sphere of radius 100.  Last, a closed fan of 2*10^4,
 // 4*10^4 and 8*10^4 triangles round one vertex, in file order and
 // shuffled; shuffled, the lookups of edges at the centre meet a vertex of
-// up to 1.6*10^5 uses in pieces that join late.  Prints the fan's time per
-// triangle in both orders, the shuffled over the file order (and the same
-// for the plain weld), and the growth of the time per triangle from the
-// smallest fan to the largest.  No arguments.
+// up to 1.6*10^5 uses in pieces that join late.  The fan is also built
+// with its even triangles first and then its odd ones from the last down,
+// where every odd triangle joins a piece of one triangle to the piece that
+// holds nearly all of the centre's uses.  Prints the fan's time per
+// triangle in the three orders, the shuffled and the alternating over the
+// file order (and the shuffled over the file order of the plain weld), and
+// the growth of the time per triangle from the smallest fan to the
+// largest.  No arguments.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -105,6 +109,26 @@ Surface MakeFan(int n)
     s.t.insert(s.t.end(), {0, 1 + j, 1 + (j + 1) % n});
   }
   return s;
+}
+
+// The even triangles first, then the odd ones from the last down.
+Surface Alternating(const Surface &s)
+{
+  Surface o;
+  o.v = s.v;
+  const long nT = (long)(s.t.size() / 3);
+  auto add = [&](long i) {
+    o.t.insert(o.t.end(), {s.t[3 * i], s.t[3 * i + 1], s.t[3 * i + 2]});
+  };
+  for(long i = 0; i < nT; i += 2)
+  {
+    add(i);
+  }
+  for(long i = (nT % 2 == 0) ? nT - 1 : nT - 2; i > 0; i -= 2)
+  {
+    add(i);
+  }
+  return o;
 }
 
 // The same triangles in an order fixed by seed, each with its corners as
@@ -255,12 +279,13 @@ int main()
   Result largeShuf = Run(Shuffled(s6, 1), 3);
   Result far = Run(MakeSphere(158, -1e20), 3);
   const int fanN[3] = {20000, 40000, 80000};
-  Result fan[3], fanShuf[3];
+  Result fan[3], fanShuf[3], fanAlt[3];
   for(int i = 0; i < 3; ++i)
   {
     Surface f = MakeFan(fanN[i]);
     fan[i] = Run(f, 3);
     fanShuf[i] = Run(Shuffled(f, 1), 3);
+    fanAlt[i] = Run(Alternating(f), 3);
   }
   std::printf("%9s  %-9s %12s %12s %12s\n", "triangles", "order",
               "model tri/s", "plain tri/s", "model/plain");
@@ -294,25 +319,30 @@ int main()
               far.triangles, far.triangles / far.model,
               far.model / small.model, far.ok ? "" : "  (MISMATCH)");
   std::printf("fan round one vertex, time per triangle:\n");
-  std::printf("%9s  %12s %12s %14s %20s\n", "triangles", "file us",
-              "shuffled us", "shuffled/file", "plain shuffled/file");
+  std::printf("%9s  %9s %11s %14s %14s %9s %20s\n", "triangles",
+              "file us", "shuffled us", "alternating us", "shuffled/file",
+              "alt/file", "plain shuffled/file");
   bool fanOk = true;
   for(int i = 0; i < 3; ++i)
   {
-    fanOk = fanOk && fan[i].ok && fanShuf[i].ok;
-    std::printf("%9zu  %12.3g %12.3g %14.2f %20.2f%s\n", fan[i].triangles,
-                1e6 * PerTriangle(fan[i].model, fan[i]),
+    const bool ok = fan[i].ok && fanShuf[i].ok && fanAlt[i].ok;
+    fanOk = fanOk && ok;
+    std::printf("%9zu  %9.3g %11.3g %14.3g %14.2f %9.2f %20.2f%s\n",
+                fan[i].triangles, 1e6 * PerTriangle(fan[i].model, fan[i]),
                 1e6 * PerTriangle(fanShuf[i].model, fanShuf[i]),
+                1e6 * PerTriangle(fanAlt[i].model, fanAlt[i]),
                 fanShuf[i].model / fan[i].model,
-                fanShuf[i].plain / fan[i].plain,
-                (fan[i].ok && fanShuf[i].ok) ? "" : "  (MISMATCH)");
+                fanAlt[i].model / fan[i].model,
+                fanShuf[i].plain / fan[i].plain, ok ? "" : "  (MISMATCH)");
   }
   std::printf("fan time per triangle, 8*10^4 over 2*10^4: file order %.2f, "
-              "shuffled %.2f\n",
+              "shuffled %.2f, alternating %.2f\n",
               PerTriangle(fan[2].model, fan[2]) /
                   PerTriangle(fan[0].model, fan[0]),
               PerTriangle(fanShuf[2].model, fanShuf[2]) /
-                  PerTriangle(fanShuf[0].model, fanShuf[0]));
+                  PerTriangle(fanShuf[0].model, fanShuf[0]),
+              PerTriangle(fanAlt[2].model, fanAlt[2]) /
+                  PerTriangle(fanAlt[0].model, fanAlt[0]));
   return (small.ok && smallShuf.ok && large.ok && largeShuf.ok && far.ok &&
           fanOk) ? 0 : 1;
 }

@@ -235,6 +235,12 @@ void WlzGMLoopTAppend(WlzGMLoopT *existing, WlzGMLoopT *nw);
 void WlzGMLoopTUnlink(WlzGMLoopT *loopT);
 void WlzGMShellUnlink(WlzGMShell *shell);
 void WlzGMDiskTJoin(WlzGMDiskT *keeper, WlzGMDiskT *other);
+/* The join as WlzGMDiskTJoin(keeper, other) makes it, the same rings of
+ * uses and of disks and the same anchor, but only the uses of the disk that
+ * has fewer are relabelled: the record of the disk with more uses remains
+ * (keeper's on equal counts) and is returned; the caller deletes the
+ * other.  Joining at a vertex of high degree so costs the smaller disk. */
+WlzGMDiskT *WlzGMDiskTMerge(WlzGMDiskT *keeper, WlzGMDiskT *other);
 /* Both move every loop use connected through opposite edge uses into the
  * shell, with a work list of constant size. */
 void WlzGMLoopTClaimEdgeTs(WlzGMLoopT *loopT);

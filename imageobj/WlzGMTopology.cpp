@@ -374,17 +374,16 @@ void WlzGMShellUnlink(WlzGMShell *shell)
   shell->next->prev = shell->prev;
 }
 
-void WlzGMDiskTJoin(WlzGMDiskT *keeper, WlzGMDiskT *other)
+/* Every use of the ring from first gets disk d.  The ring is walked from
+ * both ends at once, to where the two walks meet, so that where the ring is
+ * larger than the caches the misses of the two walks overlap. */
+static void WlzGMVertexTRingSetDisk(WlzGMVertexT *first, WlzGMDiskT *d)
 {
-  /* Other's ring is walked from both ends at once, to where the two walks
-   * meet, so that where the ring is larger than the caches the misses of
-   * the two walks overlap. */
-  WlzGMVertexT *o0 = other->vertexT;
-  WlzGMVertexT *f = o0, *r = o0->prev;
+  WlzGMVertexT *f = first, *r = first->prev;
   for(;;)
   {
-    f->diskT = keeper;
-    r->diskT = keeper;
+    f->diskT = d;
+    r->diskT = d;
     WlzGMVertexT *fn = f->next;
     if(f == r || fn == r)
     {
@@ -393,6 +392,24 @@ void WlzGMDiskTJoin(WlzGMDiskT *keeper, WlzGMDiskT *other)
     f = fn;
     r = r->prev;
   }
+}
+
+/* Splices the ring of o0 into the ring of k: k's use, o0's uses from o0
+ * on, then k's old successor. */
+static void WlzGMVertexTRingSplice(WlzGMVertexT *k, WlzGMVertexT *o0)
+{
+  WlzGMVertexT *kNext = k->next;
+  WlzGMVertexT *oLast = o0->prev;
+  k->next = o0;
+  o0->prev = k;
+  oLast->next = kNext;
+  kNext->prev = oLast;
+}
+
+void WlzGMDiskTJoin(WlzGMDiskT *keeper, WlzGMDiskT *other)
+{
+  WlzGMVertexT *o0 = other->vertexT;
+  WlzGMVertexTRingSetDisk(o0, keeper);
   WlzGMVertex *v = other->vertex;
   if(v->diskT == other)
   {
@@ -400,14 +417,87 @@ void WlzGMDiskTJoin(WlzGMDiskT *keeper, WlzGMDiskT *other)
   }
   other->prev->next = other->next;
   other->next->prev = other->prev;
-  /* Splice: keeper's use, other's uses from o0 on, keeper's old successor. */
-  WlzGMVertexT *k = keeper->vertexT;
-  WlzGMVertexT *kNext = k->next;
-  WlzGMVertexT *oLast = o0->prev;
-  k->next = o0;
-  o0->prev = k;
-  oLast->next = kNext;
-  kNext->prev = oLast;
+  WlzGMVertexTRingSplice(keeper->vertexT, o0);
+}
+
+/* Walks a ring of uses from both ends at once. */
+typedef struct _WlzGMRingCount
+{
+  WlzGMVertexT *f, *r;
+  int steps, done, odd;
+} WlzGMRingCount;
+
+static inline void WlzGMRingCountStep(WlzGMRingCount *c)
+{
+  if(!c->done)
+  {
+    if(c->f == c->r || c->f->next == c->r)
+    {
+      c->done = 1;
+      c->odd = (c->f == c->r);
+    }
+    else
+    {
+      c->f = c->f->next;
+      c->r = c->r->prev;
+      ++c->steps;
+    }
+  }
+}
+
+WlzGMDiskT *WlzGMDiskTMerge(WlzGMDiskT *keeper, WlzGMDiskT *other)
+{
+  /* The two rings are walked side by side, each from both ends, until the
+   * shorter one ends, so finding it costs no more than relabelling it, and
+   * the misses of the four walks overlap.  A ring whose ends meet after s
+   * steps holds 2s + 1 uses where they meet on a use, else 2s + 2. */
+  WlzGMVertexT *k0 = keeper->vertexT, *o0 = other->vertexT;
+  WlzGMRingCount k = {k0, k0->prev, 0, 0, 0};
+  WlzGMRingCount o = {o0, o0->prev, 0, 0, 0};
+  while(!k.done && !o.done)
+  {
+    WlzGMRingCountStep(&k);
+    WlzGMRingCountStep(&o);
+  }
+  const int keeperFewer = k.done &&
+                          (!o.done || (k.steps < o.steps) ||
+                           (k.steps == o.steps && k.odd && !o.odd));
+  if(!keeperFewer)
+  {
+    WlzGMDiskTJoin(keeper, other);
+    return keeper;
+  }
+  /* Keeper has fewer uses: they take other's record, which then stands
+   * where keeper stood, with keeper's anchor, so that the rings of uses and
+   * of disks are those that WlzGMDiskTJoin(keeper, other) leaves. */
+  WlzGMVertex *v = keeper->vertex;
+  WlzGMVertexTRingSetDisk(k0, other);
+  WlzGMVertexTRingSplice(k0, o0);
+  other->vertexT = k0;
+  WlzGMDiskT *first = v->diskT;
+  if(first == other)
+  {
+    first = other->next;
+  }
+  if(first == keeper)
+  {
+    first = other;
+  }
+  other->prev->next = other->next;
+  other->next->prev = other->prev;
+  if(keeper->next == keeper)
+  {
+    other->next = other->prev = other;
+  }
+  else
+  {
+    other->next = keeper->next;
+    other->prev = keeper->prev;
+    keeper->prev->next = other;
+    keeper->next->prev = other;
+  }
+  v->diskT = first;
+  return other;
 }
 
 /* Moves one loop use out of its shell's ring into shell's, after 'after'

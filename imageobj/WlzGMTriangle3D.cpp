@@ -764,9 +764,12 @@ static WlzGMVertexT *WlzGMEdgeOtherEndUse(WlzGMEdge *edge, WlzGMVertex *m)
   return (WlzGMEdgeTVertex(eT) == m) ? eT->opposite->vertexT : eT->vertexT;
 }
 
-/* Makes one disk at the vertex two edges share: the disk of the edge that
- * leaves it (keeper) takes the uses of the one that arrives (other), which
- * is deleted.  The surviving disk is returned. */
+/* Makes one disk at the vertex two edges share: the uses of the disk of
+ * the edge that arrives join those of the edge that leaves it, in the
+ * leaving disk's order.  Of the two records the one of the disk with more
+ * uses remains (the leaving one's on equal counts), so that a vertex of
+ * high degree reached in any order of triangles costs the smaller disk at
+ * each join; the other is deleted.  The surviving disk is returned. */
 static WlzGMDiskT *WlzGMJoinDisksAt(WlzGMModel *model, WlzGMEdge *leaves,
                                     WlzGMEdge *arrives, WlzGMVertex **dstV)
 {
@@ -775,8 +778,9 @@ static WlzGMDiskT *WlzGMJoinDisksAt(WlzGMModel *model, WlzGMEdge *leaves,
                                                   &other);
   if(keeper != other)
   {
-    WlzGMDiskTJoin(keeper, other);
-    (void)WlzGMModelFreeDiskT(model, other);
+    WlzGMDiskT *kept = WlzGMDiskTMerge(keeper, other);
+    (void)WlzGMModelFreeDiskT(model, (kept == keeper) ? other : keeper);
+    keeper = kept;
   }
   if(dstV)
   {

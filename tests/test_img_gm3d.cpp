@@ -772,23 +772,86 @@ TEST(GMConstruct3D, JoinsMoveTheSmallerShellIntoTheLarger)
   }
 }
 
+// The uses of a disk's ring, from the one it is entered through.
+std::vector<WlzGMVertexT *> DiskUses(WlzGMDiskT *d)
+{
+  std::vector<WlzGMVertexT *> u;
+  WlzGMVertexT *t = d->vertexT;
+  do
+  {
+    u.push_back(t);
+    t = t->next;
+  } while(t != d->vertexT);
+  return u;
+}
+
+// Two triangles touching at the origin give it two disks; a triangle on an
+// edge of each joins them.  The uses of the disk of the edge that arrives
+// follow those of the edge that leaves, from that disk's entry use on, as
+// the join always ordered them; the record of the disk with more uses
+// remains (the leaving edge's on equal counts), so that joins at a vertex
+// of high degree relabel the smaller disk only.
 TEST(GMConstruct3D, TwoEdgesJoinTheDisksOfTheSharedVertex)
 {
-  // Two triangles touching at the origin give it two disks; a triangle on
-  // an edge of each joins them into the disk of the edge that leaves it.
-  Built b = Build({kT0, {V3(0, 0, 0), V3(-1, 0, 0), V3(0, -1, 0)}});
-  WlzGMVertex *m = Find(b.m.get(), V3(0, 0, 0));
-  ASSERT_EQ(DiskCount(m), 2);
-  WlzGMEdge *leaves = WlzGMVertexCommonEdge(m, Find(b.m.get(), V3(0, -1, 0)));
-  ASSERT_NE(leaves, nullptr);
-  WlzGMDiskT *keep = (StartVertex(leaves->edgeT) == m)
-                         ? leaves->edgeT->vertexT->diskT
-                         : leaves->edgeT->opposite->vertexT->diskT;
-  ASSERT_EQ(b.Add({V3(1, 0, 0), V3(0, 0, 0), V3(0, -1, 0)}), WLZ_ERR_NONE);
-  ASSERT_EQ(b.Verify(), "");
-  EXPECT_EQ(DiskCount(m), 1);
-  EXPECT_EQ(m->diskT, keep);
-  EXPECT_GE(keep->idx, 0);
+  const Tri arrives = kT0, leaves = {V3(0, 0, 0), V3(-1, 0, 0), V3(0, -1, 0)};
+  const struct
+  {
+    const char *name;
+    std::vector<Tri> more;  // triangles that grow one piece at the origin
+    bool leavingRemains;
+  } cases[] = {
+      {"equal disks", {}, true},
+      {"the leaving edge's disk larger",
+       {{V3(0, 0, 0), V3(-1, 0, 1), V3(-1, 0, 0)},
+        {V3(0, 0, 0), V3(-1, 1, 1), V3(-1, 0, 1)}},
+       true},
+      {"the arriving edge's disk larger",
+       {{V3(0, 0, 0), V3(0, 1, 0), V3(-1, 1, 0)},
+        {V3(0, 0, 0), V3(-1, 1, 0), V3(-1, 2, 0)}},
+       false},
+  };
+  for(const auto &c: cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<Tri> tris = {arrives, leaves};
+    tris.insert(tris.end(), c.more.begin(), c.more.end());
+    Built b = Build(tris);
+    WlzGMVertex *m = Find(b.m.get(), V3(0, 0, 0));
+    ASSERT_EQ(DiskCount(m), 2);
+    auto diskAt = [&](WlzDVertex3 far) {
+      WlzGMEdge *e = WlzGMVertexCommonEdge(m, Find(b.m.get(), far));
+      return (StartVertex(e->edgeT) == m) ? e->edgeT->vertexT->diskT
+                                          : e->edgeT->opposite->vertexT->diskT;
+    };
+    WlzGMDiskT *keep = diskAt(V3(0, -1, 0)), *other = diskAt(V3(1, 0, 0));
+    ASSERT_NE(keep, other);
+    // The ring the join makes: keep's entry use, other's uses from its
+    // entry use on, then the rest of keep's.
+    std::vector<WlzGMVertexT *> k = DiskUses(keep), o = DiskUses(other);
+    std::vector<WlzGMVertexT *> want = {k[0]};
+    want.insert(want.end(), o.begin(), o.end());
+    want.insert(want.end(), k.begin() + 1, k.end());
+    WlzGMDiskT *remains = c.leavingRemains ? keep : other;
+    WlzGMDiskT *gone = c.leavingRemains ? other : keep;
+
+    ASSERT_EQ(b.Add({V3(1, 0, 0), V3(0, 0, 0), V3(0, -1, 0)}), WLZ_ERR_NONE);
+    ASSERT_EQ(b.Verify(), "");
+    EXPECT_EQ(DiskCount(m), 1);
+    EXPECT_EQ(m->diskT, remains);
+    EXPECT_EQ(m->diskT->vertex, m);
+    EXPECT_GE(remains->idx, 0);
+    EXPECT_LT(gone->idx, 0);
+    // The new triangle's two uses go in right after the entry use.
+    std::vector<WlzGMVertexT *> now = DiskUses(m->diskT);
+    ASSERT_EQ(now.size(), want.size() + 2);
+    EXPECT_EQ(now[0], k[0]);
+    now.erase(now.begin() + 1, now.begin() + 3);
+    EXPECT_EQ(now, want);
+    for(WlzGMVertexT *u: now)
+    {
+      EXPECT_EQ(u->diskT, remains);
+    }
+  }
 }
 
 TEST(GMConstruct3D, NormalsAreStoredForNewCornersOnly)
@@ -1309,7 +1372,10 @@ struct Digest
 // each shell's ring of loop uses: each pool's slots, live or deleted, and
 // for each live element its links by slot and each vertex's position.
 // That is the numbering of every element, the rings about vertices and
-// edges, each face's side, and all that the model writer reads.
+// edges, each face's side, and all that the model writer reads.  A disk is
+// named by the use it is entered through, not by its record, since which
+// of two joined disks' records remains may differ: each vertex gives its
+// ring of disks that way, and each use its disk.
 uint64_t ModelDigest(WlzGMModel *m)
 {
   Digest d;
@@ -1327,21 +1393,21 @@ uint64_t ModelDigest(WlzGMModel *m)
     d.Bits(p.vtX);
     d.Bits(p.vtY);
     d.Bits(p.vtZ);
-    d.Slot(v->diskT);
     d.Slot(v->next);
+    WlzGMDiskT *k = v->diskT;
+    do
+    {
+      d.Slot(k->vertexT);
+      d.Add(k->vertex == v);
+      k = k->next;
+    } while(k != v->diskT);
   });
-  each(m->diskTRes, [&](WlzGMCore *e) {
-    auto *k = (WlzGMDiskT *)e;
-    d.Slot(k->next);
-    d.Slot(k->prev);
-    d.Slot(k->vertex);
-    d.Slot(k->vertexT);
-  });
+  d.Add((uint64_t)m->diskTRes.liveCount);
   each(m->vertexTRes, [&](WlzGMCore *e) {
     auto *u = (WlzGMVertexT *)e;
     d.Slot(u->next);
     d.Slot(u->prev);
-    d.Slot(u->diskT);
+    d.Slot(u->diskT->vertexT);
     d.Slot(u->parent);
   });
   each(m->edgeRes, [&](WlzGMCore *e) { d.Slot(((WlzGMEdge *)e)->edgeT); });
@@ -1365,29 +1431,46 @@ uint64_t ModelDigest(WlzGMModel *m)
   return d.h;
 }
 
+// A mesh's triangles as given, the even ones first and then the odd ones
+// from the last down: round a fan, each odd triangle then joins a piece of
+// one triangle to a piece that holds nearly every use of the centre.
+std::vector<Tri> EvenThenOddReversed(const Mesh &m)
+{
+  std::vector<Tri> tris;
+  const int n = (int)m.t.size();
+  auto add = [&](int i) {
+    tris.push_back({m.v[m.t[i][0]], m.v[m.t[i][1]], m.v[m.t[i][2]]});
+  };
+  for(int i = 0; i < n; i += 2) add(i);
+  for(int i = (n % 2 == 0) ? n - 1 : n - 2; i > 0; i -= 2) add(i);
+  return tris;
+}
+
 // Surfaces fed in scrambled orders, where pieces grow apart and are joined
 // in every way, make the very elements, numbering and faces they always
-// made: only which shell record outlives a join may differ.
+// made: only which shell or disk record outlives a join may differ.
 TEST(GMConstruct3D, ScrambledOrdersMakeTheModelTheyAlwaysMade)
 {
   const struct
   {
     const char *name;
-    Mesh mesh;
-    unsigned seed;
+    std::vector<Tri> tris;
     uint64_t digest;
   } cases[] = {
-      {"icosphere", Icosphere(3), 1, 0xd300eb8c98da3df6ull},
-      {"icosphere", Icosphere(3), 2, 0xf5ad78573ae72ee1ull},
-      {"two spheres joined by a bridging triangle", TwoSpheresBridged(), 3,
-       0x1af3d570e15b0d1full},
-      {"cube", Cube(), 4, 0xfade98b80a8114d7ull},
-      {"fan round one vertex", Disc(1, 1200), 9, 0xc1bcef45fbcc9d10ull},
+      {"icosphere, order 1", Scrambled(Icosphere(3), 1), 0x1faf11e28944167bull},
+      {"icosphere, order 2", Scrambled(Icosphere(3), 2), 0x6c4fd9f32716b946ull},
+      {"two spheres joined by a bridging triangle",
+       Scrambled(TwoSpheresBridged(), 3), 0x5372d291ec1c654bull},
+      {"cube", Scrambled(Cube(), 4), 0x24914df1fa9a3603ull},
+      {"fan round one vertex", Scrambled(Disc(1, 1200), 9),
+       0xb71c44fca05d5c69ull},
+      {"fan round one vertex, even triangles first",
+       EvenThenOddReversed(Disc(1, 1200)), 0x527a7f8a2fd53973ull},
   };
   for(const auto &c: cases)
   {
-    SCOPED_TRACE(std::string(c.name) + ", order " + std::to_string(c.seed));
-    Built b = Build(Scrambled(c.mesh, c.seed));
+    SCOPED_TRACE(c.name);
+    Built b = Build(c.tris);
     ASSERT_EQ(b.Verify(), "");
     EXPECT_EQ(b.m->shellRes.liveCount, 1);
     EXPECT_EQ(ModelDigest(b.m.get()), c.digest)

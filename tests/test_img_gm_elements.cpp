@@ -639,6 +639,107 @@ TEST(GMRingEdits, DiskJoinSplicesOtherUsesAfterKeeperUse)
   }
 }
 
+// A vertex with four disks, k, o, x and y, of nK, nO, one and one uses, in
+// the disk ring k, o, x, y or k, x, o, y, entered through one of them.
+struct FourDisks
+{
+  WlzGMVertex v = {};
+  WlzGMDiskT d[4] = {};  // k, o, x, y
+  std::vector<WlzGMVertexT> u[4];
+
+  FourDisks(size_t nK, size_t nO, bool oNext, int entry)
+  {
+    const size_t n[4] = {nK, nO, 1, 1};
+    for(int i = 0; i < 4; ++i)
+    {
+      d[i].vertex = &v;
+      u[i].resize(n[i]);
+      for(size_t j = 0; j < n[i]; ++j)
+      {
+        u[i][j].next = &u[i][(j + 1) % n[i]];
+        u[i][j].prev = &u[i][(j + n[i] - 1) % n[i]];
+        u[i][j].diskT = &d[i];
+      }
+      d[i].vertexT = &u[i][n[i] - 1];
+    }
+    WlzGMDiskT *order[4] = {&d[0], oNext ? &d[1] : &d[2],
+                            oNext ? &d[2] : &d[1], &d[3]};
+    for(int i = 0; i < 4; ++i)
+    {
+      order[i]->next = order[(i + 1) % 4];
+      order[i]->prev = order[(i + 3) % 4];
+    }
+    v.diskT = &d[entry];
+  }
+  // Uses as (disk, index) numbers, disks by what they stand for in the
+  // join: 0 for the one that remains, 2 and 3 for x and y.
+  int DiskCode(const WlzGMDiskT *e, const WlzGMDiskT *remains) const
+  {
+    return (e == remains) ? 0 : (e == &d[2]) ? 2 : (e == &d[3]) ? 3 : 9;
+  }
+  int Code(WlzGMVertexT *t, WlzGMDiskT *remains) const
+  {
+    for(int i = 0; i < 4; ++i)
+    {
+      if(t >= u[i].data() && t < u[i].data() + u[i].size())
+      {
+        return 1000 * DiskCode(t->diskT, remains) + 100 * i +
+               (int)(t - u[i].data());
+      }
+    }
+    return -1;
+  }
+  // The vertex's disks from its entry, then each disk's uses from its own.
+  std::vector<int> Rings(WlzGMDiskT *remains) const
+  {
+    std::vector<int> r;
+    const WlzGMDiskT *e = v.diskT;
+    do
+    {
+      r.push_back(DiskCode(e, remains));
+      WlzGMVertexT *t = e->vertexT;
+      do
+      {
+        r.push_back(Code(t, remains));
+        t = t->next;
+      } while(t != e->vertexT);
+      e = e->next;
+    } while(e != v.diskT);
+    return r;
+  }
+};
+
+// The merge leaves the rings of uses and of disks that the join leaves,
+// with the record of the disk that has more uses standing for the joined
+// disk (keeper's on equal counts), for every size up to a few, either
+// place of other in the ring of disks and every entry to it.
+TEST(GMRingEdits, DiskMergeLeavesTheJoinsRingsInTheLargerDisksRecord)
+{
+  for(size_t nK = 1; nK <= 6; ++nK)
+  {
+    for(size_t nO = 1; nO <= 6; ++nO)
+    {
+      for(bool oNext: {true, false})
+      {
+        for(int entry = 0; entry < 4; ++entry)
+        {
+          SCOPED_TRACE(std::to_string(nK) + " and " + std::to_string(nO) +
+                       " uses, other " + (oNext ? "next" : "last") +
+                       ", entry " + std::to_string(entry));
+          FourDisks joined(nK, nO, oNext, entry), merged(nK, nO, oNext, entry);
+          WlzGMDiskTJoin(&joined.d[0], &joined.d[1]);
+          WlzGMDiskT *remains = WlzGMDiskTMerge(&merged.d[0], &merged.d[1]);
+          EXPECT_EQ(remains, &merged.d[(nO > nK) ? 1 : 0]);
+          EXPECT_EQ(merged.Rings(remains), joined.Rings(&joined.d[0]));
+          EXPECT_EQ(remains->vertexT, &merged.u[0][nK - 1]);
+          EXPECT_EQ(remains->next->prev, remains);
+          EXPECT_EQ(remains->prev->next, remains);
+        }
+      }
+    }
+  }
+}
+
 // ---- Index tables ----
 
 TEST(GMIndexTable, DeletedSlotsAreSkippedInTheNumbering)
