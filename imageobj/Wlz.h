@@ -297,7 +297,10 @@ WlzGMVertex *WlzGMModelMatchVertexG3D(WlzGMModel *model, WlzDVertex3 pos);
  * vertices in the situation their name says.  A triangle that joins
  * shells is linked into one of them by fixed rules, which also fix its
  * first corner; the loop uses of the smaller shell then move into the
- * larger, whose record remains (the receiving one's on equal sizes). */
+ * larger, whose record remains (the receiving one's on equal sizes).  Two
+ * disks joined at a corner (2E, 3E) likewise keep the record of the disk
+ * with more uses (the leaving edge's on equal counts), their uses in the
+ * order the leaving disk's join gives them. */
 WlzErrorNum WlzGMModelAddTriangleNewShell3D(WlzGMModel *model,
                                             WlzGMFace **dstFace,
                                             WlzGMVertex *v0, WlzGMVertex *v1,
