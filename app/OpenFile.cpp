@@ -1,5 +1,6 @@
 #include "OpenFile.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +25,10 @@ FILE *open_readable_file(const char *path, const char *mode)
   }
   if(fp == nullptr)
   {
+    /* The caller tells a lack of memory from an unreadable file by errno. */
+    const int why = errno;
     ::close(fd);
+    errno = why;
   }
   return fp;
 }

@@ -1,6 +1,7 @@
 #include "VOLIO.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -109,7 +110,7 @@ WlzObject *read_object(const QByteArray &path)
   FILE *fp = open_readable_file(path.constData(), "rb");
   if(fp == nullptr)
   {
-    volio_fatal("ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n");
+    volio_fatal((errno == ENOMEM) ? kLoadMemoryMessage : "ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n");
   }
   WlzErrorNum err = WLZ_ERR_NONE;
   WlzObject *obj = WlzReadObj(fp, &err);

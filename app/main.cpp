@@ -28,6 +28,8 @@
 
 namespace {
 
+const char *const kMemoryMessage = "\nERROR: Memory Allocation failed...  [main()]\n";
+
 [[noreturn]] void finish(int status)
 {
   std::fflush(stdout);
@@ -63,7 +65,7 @@ bool wlz_name(const char *name)
   return n > 4 && name[0] != '.' && strcasecmp(name + n - 4, ".wlz") == 0;
 }
 
-enum class Listing { Ok, Missing, Unreadable };
+enum class Listing { Ok, Missing, Unreadable, NoMemory };
 
 /* Every entry of IN whose name matches, of whatever kind: files, folders,
  * links (also dangling ones), special files, and names that are not valid
@@ -73,6 +75,10 @@ Listing list_inputs(std::vector<Entry> &entries)
   DIR *dir = opendir("IN");
   if(dir == nullptr)
   {
+    if(errno == ENOMEM)
+    {
+      return Listing::NoMemory;
+    }
     struct stat st;
     return (stat("IN", &st) == 0 && S_ISDIR(st.st_mode)) ? Listing::Unreadable : Listing::Missing;
   }
@@ -92,9 +98,9 @@ Listing list_inputs(std::vector<Entry> &entries)
       entries.push_back(e);
     }
   }
-  const bool complete = (errno == 0);
+  const int why = errno;
   closedir(dir);
-  return complete ? Listing::Ok : Listing::Unreadable;
+  return (why == 0) ? Listing::Ok : (why == ENOMEM) ? Listing::NoMemory : Listing::Unreadable;
 }
 
 /* The working folder's absolute path with a final "/", or nothing when it
@@ -137,6 +143,10 @@ QByteArray working_folder()
   {
     std::printf("ERROR: Directory Not Found!!\n");
     finish(1);
+  }
+  if(listing == Listing::NoMemory)
+  {
+    volio_fatal(kMemoryMessage);
   }
   if(listing == Listing::Unreadable)
   {
@@ -202,8 +212,6 @@ QByteArray working_folder()
   std::printf("\nFINISHED SUCCESSFULLY!\n");
   finish(0);
 }
-
-const char *const kMemoryMessage = "\nERROR: Memory Allocation failed...  [main()]\n";
 
 /* Memory that runs out where the exception cannot be passed on (inside a
  * library frame that cannot unwind, or a function that may not throw, on

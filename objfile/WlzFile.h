@@ -7,8 +7,10 @@
  * and store an error through an optional last argument; writers return the
  * error.  A file is outside input: every count read is checked before use.
  * A writer refuses a record that its reader would refuse, before writing
- * anything of it; a record refused inside another (a member of a compound
- * array, a plane's record) may leave the outer record's start written.
+ * anything of it, down every record it holds.  Compound arrays are the
+ * exception: their members are checked and written one by one, so a member
+ * refused leaves the bytes before it written, also where the array lies
+ * below a transformed object.
  */
 #include <stdio.h>
 #include "Wlz.h"

@@ -1,12 +1,13 @@
 // Memory running out anywhere in the converter's process: in its own code,
 // in the image library and in the C++ runtime.  The real wlzconv program is
 // run on a small working folder with an allocator wrapper loaded into it
-// (tests/preload/failalloc.c) that fails one allocation, the n-th of the
+// (tests/preload/failalloc.cpp) that fails one allocation, the n-th of the
 // main thread or the n-th made by the workers, for every n in turn.  Every
 // run must end within 30 s, either with status 0, the closing line and
-// exactly the right slices, or with status 1 and an error message; slice
-// files stay whole (the old ones or the new ones), no temporary file is
-// left and nothing is written outside the output folders.
+// exactly the right slices, or with status 1 and a message that says that
+// memory ran out or names the slice that could not be written; slice files
+// stay whole (the old ones or the new ones), no temporary file is left and
+// nothing is written outside the output folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,14 +111,14 @@ std::set<std::string> entries_below(const fs::path &root)
 enum class Outcome
 {
   done,          // status 0 with the right slices
-  error,         // status 1 with a message, slices whole
+  error,         // status 1 saying that memory ran out or naming the slice
   hang,          // killed at the deadline
   abort,         // SIGABRT
   segv,          // SIGSEGV or SIGBUS
   other_signal,  // any other signal
   lost_slices,   // status 0 over slices that are not the right ones
   wrong_output,  // a broken slice, a temporary file left, output elsewhere
-  other_status   // any other exit status, or status 1 without a message
+  other_status   // any other exit status, or status 1 with another message
 };
 
 const char *outcome_name(Outcome o)
@@ -255,9 +256,13 @@ protected:
       *why = broken;
       return Outcome::wrong_output;
     }
-    // Memory that the C library's own start-up cannot have, before the
-    // program runs, is reported by that library in its own words.
-    if(r.status == 1 && (r.out.find("ERROR") != std::string::npos || r.out.find("Out of memory") != std::string::npos))
+    // A run that fails says that memory ran out or names the slice it
+    // could not write.  Memory that the C library's own start-up cannot
+    // have, before the program runs, is reported by that library in its
+    // own words.
+    if(r.status == 1 && (r.out.find("ERROR: Memory Allocation failed...") != std::string::npos ||
+                         r.out.find("ERROR: Writing PNG slice ") != std::string::npos ||
+                         r.out.find("Out of memory") != std::string::npos))
       return Outcome::error;
     *why = "status " + std::to_string(r.status);
     return Outcome::other_status;
