@@ -36,6 +36,22 @@ WlzGMEdge *WlzGMVertexCommonEdgeSteps(WlzGMVertex *a, WlzGMVertex *b,
 void WlzGMVertexCommonEdges3Steps(WlzGMVertex *const v[3], WlzGMEdge *e[3],
                                   long *steps);
 
+/* Whether the ring entered at a holds fewer members than the ring entered
+ * at b.  The two are walked side by side until the shorter one closes, so
+ * the answer costs no more than the shorter ring, which moving or
+ * relabelling its members costs anyway. */
+template <typename T>
+static inline int WlzGMRingShorter(const T *a, const T *b)
+{
+  const T *x = a, *y = b;
+  do
+  {
+    x = x->next;
+    y = y->next;
+  } while(x != a && y != b);
+  return x == a && y != b;
+}
+
 /* The elements one construction step has made so far, so that a step that
  * fails part-way deletes them again and leaves no live element linked to
  * nothing. */

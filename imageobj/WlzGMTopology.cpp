@@ -420,49 +420,10 @@ void WlzGMDiskTJoin(WlzGMDiskT *keeper, WlzGMDiskT *other)
   WlzGMVertexTRingSplice(keeper->vertexT, o0);
 }
 
-/* Walks a ring of uses from both ends at once. */
-typedef struct _WlzGMRingCount
-{
-  WlzGMVertexT *f, *r;
-  int steps, done, odd;
-} WlzGMRingCount;
-
-static inline void WlzGMRingCountStep(WlzGMRingCount *c)
-{
-  if(!c->done)
-  {
-    if(c->f == c->r || c->f->next == c->r)
-    {
-      c->done = 1;
-      c->odd = (c->f == c->r);
-    }
-    else
-    {
-      c->f = c->f->next;
-      c->r = c->r->prev;
-      ++c->steps;
-    }
-  }
-}
-
 WlzGMDiskT *WlzGMDiskTMerge(WlzGMDiskT *keeper, WlzGMDiskT *other)
 {
-  /* The two rings are walked side by side, each from both ends, until the
-   * shorter one ends, so finding it costs no more than relabelling it, and
-   * the misses of the four walks overlap.  A ring whose ends meet after s
-   * steps holds 2s + 1 uses where they meet on a use, else 2s + 2. */
   WlzGMVertexT *k0 = keeper->vertexT, *o0 = other->vertexT;
-  WlzGMRingCount k = {k0, k0->prev, 0, 0, 0};
-  WlzGMRingCount o = {o0, o0->prev, 0, 0, 0};
-  while(!k.done && !o.done)
-  {
-    WlzGMRingCountStep(&k);
-    WlzGMRingCountStep(&o);
-  }
-  const int keeperFewer = k.done &&
-                          (!o.done || (k.steps < o.steps) ||
-                           (k.steps == o.steps && k.odd && !o.odd));
-  if(!keeperFewer)
+  if(!WlzGMRingShorter(k0, o0))
   {
     WlzGMDiskTJoin(keeper, other);
     return keeper;

@@ -304,10 +304,7 @@ void WlzGMShellMoveLoopTs(WlzGMShell *dst, WlzGMShell *src)
   }
 }
 
-/* Whether shell a holds fewer loop uses than shell b.  The two rings are
- * walked side by side until the shorter one closes, so the answer costs no
- * more than the smaller shell's length, which moving that shell costs
- * anyway. */
+/* Whether shell a holds fewer loop uses than shell b. */
 static int WlzGMShellSmaller(const WlzGMShell *a, const WlzGMShell *b)
 {
   const WlzGMLoopT *la = a->child, *lb = b->child;
@@ -315,12 +312,7 @@ static int WlzGMShellSmaller(const WlzGMShell *a, const WlzGMShell *b)
   {
     return la == NULL && lb != NULL;
   }
-  do
-  {
-    la = la->next;
-    lb = lb->next;
-  } while(la != a->child && lb != b->child);
-  return la == a->child && lb != b->child;
+  return WlzGMRingShorter(la, lb);
 }
 
 /* Joins the shells 'keeper' and 'merged' into one and gives the shell that
