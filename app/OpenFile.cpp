@@ -15,17 +15,28 @@ FILE *open_readable_file(const char *path, const char *mode)
   {
     return nullptr;
   }
+  /* The caller tells a lack of memory from an unreadable file by errno,
+   * so every way to fail here sets it, and none leaves what an earlier
+   * call put there. */
   struct stat st;
-  const int flags = fcntl(fd, F_GETFL);
   FILE *fp = nullptr;
-  if(fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 &&
-     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1)
+  if(fstat(fd, &st) == 0)
   {
-    fp = fdopen(fd, mode);
+    if(!S_ISREG(st.st_mode))
+    {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    }
+    else
+    {
+      const int flags = fcntl(fd, F_GETFL);
+      if(flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1)
+      {
+        fp = fdopen(fd, mode);
+      }
+    }
   }
   if(fp == nullptr)
   {
-    /* The caller tells a lack of memory from an unreadable file by errno. */
     const int why = errno;
     ::close(fd);
     errno = why;

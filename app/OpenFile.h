@@ -8,7 +8,9 @@
 #include <cstdio>
 
 /* The open stream, or NULL when the path cannot be opened or is not a
- * regular file; mode is a reading mode of fopen ("r", "rb"). */
+ * regular file, with errno set to say why (EISDIR for a folder, EINVAL for
+ * any other entry that is not a regular file, ENOMEM only where the system
+ * lacked the memory); mode is a reading mode of fopen ("r", "rb"). */
 FILE *open_readable_file(const char *path, const char *mode);
 
 #endif /* OPENFILE_H */

@@ -9,14 +9,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
 
+#include "OwnMemoryAnswer.h"
 #include "PlatformConsole.h"
 #include "VOLIOPrivate.h"
 
-void volio_fatal(const char *message)
+namespace {
+
+/* Set on the one thread that ends the process; see volio_fatal_begin. */
+thread_local bool ending_here = false;
+
+} // namespace
+
+void volio_fatal_begin()
 {
+  if(ending_here)
+  {
+    return;
+  }
   /* Two threads may fail at once (a worker whose failure cannot be passed
-   * on, and the calling thread); one ends the process, the other waits. */
+   * on, and the calling thread); one ends the process, the other waits for
+   * the end, so that only the first cause is told. */
   static std::atomic_flag ending = ATOMIC_FLAG_INIT;
   if(ending.test_and_set())
   {
@@ -25,6 +39,19 @@ void volio_fatal(const char *message)
       ::pause();
     }
   }
+  ending_here = true;
+  /* From here on only this thread reaches the console: a print of any
+   * other thread (a progress line, the slice the ending refused, a warning
+   * of Qt's) waits on the stream's lock until the process has ended.  So
+   * the cause is told once and the prompt comes last, on a terminal and
+   * in a log alike. */
+  flockfile(stdout);
+  flockfile(stderr);
+}
+
+void volio_fatal(const char *message)
+{
+  volio_fatal_begin();
   volio_remove_unfinished_files();
   std::fputs(message, stdout);
   std::fflush(stdout);
@@ -35,6 +62,17 @@ void volio_fatal(const char *message)
    * clean-up could hang or crash where the error is already reported. */
   std::fflush(nullptr);
   _exit(1);
+}
+
+const char volio_no_memory_message[] = "\nERROR: Memory Allocation failed...  [main()]\n";
+
+void volio_no_memory()
+{
+  if(OwnMemoryAnswer::held())
+  {
+    throw std::bad_alloc();
+  }
+  volio_fatal(volio_no_memory_message);
 }
 
 void VolioProgress::show(double value)

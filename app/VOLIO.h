@@ -62,7 +62,23 @@ public:
 
 /* Removes the temporary files of output not yet complete, prints the
  * message, waits for a key and ends the process with status 1 at once, from
- * any thread, whatever state the libraries are in. */
+ * any thread, whatever state the libraries are in.  Only the first thread
+ * to end the process prints: once it has begun (volio_fatal_begin), the
+ * prints of every other thread wait until the process has ended, and a
+ * second thread that fails waits for that end too. */
 [[noreturn]] void volio_fatal(const char *message);
+
+/* Begins the fatal end on the calling thread, for a caller that prints its
+ * message itself before it calls volio_fatal: from here on no other thread
+ * prints.  When another thread has begun the end already, it does not
+ * return. */
+void volio_fatal_begin();
+
+/* The converter's new-handler: memory that operator new cannot have ends
+ * the run with "ERROR: Memory Allocation failed...  [main()]", but where
+ * the calling thread holds an OwnMemoryAnswer (OwnMemoryAnswer.h), which
+ * has its own answer; there it throws std::bad_alloc. */
+void volio_no_memory();
+extern const char volio_no_memory_message[];
 
 #endif /* VOLIO_H */

@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "OwnMemoryAnswer.h"
 #include "VOLIOPrivate.h"
 
 namespace {
@@ -207,6 +208,7 @@ void VolumeIO::save_PNGstack(QString folder)
   std::vector<QString> names;
   try
   {
+    OwnMemoryAnswer answered;
     names.resize(static_cast<std::size_t>(z));
     for(int k = 0; k < z; ++k)
     {
@@ -238,10 +240,13 @@ void VolumeIO::save_PNGstack(QString folder)
   std::vector<std::vector<QRgb>> buffers;
   try
   {
-    buffers.resize(static_cast<std::size_t>(threads));
-    for(std::vector<QRgb> &b : buffers)
     {
-      b.resize(plane);
+      OwnMemoryAnswer answered;
+      buffers.resize(static_cast<std::size_t>(threads));
+      for(std::vector<QRgb> &b : buffers)
+      {
+        b.resize(plane);
+      }
     }
     prepare_image_writers();
   }
@@ -263,6 +268,11 @@ void VolumeIO::save_PNGstack(QString folder)
   };
   VolioProgress shown("\r\r      Progress = %.2f%%");
   auto report = [&](int k, bool ok) -> bool {
+    if(!ok)
+    {
+      /* The run ends with this slice: no other thread prints from here. */
+      volio_fatal_begin();
+    }
     shown.show(static_cast<double>(static_cast<float>(k + 1) / static_cast<float>(z) * 100.0f));
     if(!ok)
     {

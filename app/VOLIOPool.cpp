@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include "OwnMemoryAnswer.h"
 #include "VOLIO.h"
 
 namespace
@@ -99,8 +100,13 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
   }
   /* The pool's own state is had first, without throwing: when it cannot
    * be had, the work is done here, one task after the other. */
-  std::unique_ptr<unsigned char[]> status(new(std::nothrow) unsigned char[static_cast<std::size_t>(n)]());
-  std::unique_ptr<std::thread[]> pool(new(std::nothrow) std::thread[static_cast<std::size_t>(threads)]);
+  std::unique_ptr<unsigned char[]> status;
+  std::unique_ptr<std::thread[]> pool;
+  {
+    OwnMemoryAnswer answered;
+    status.reset(new(std::nothrow) unsigned char[static_cast<std::size_t>(n)]());
+    pool.reset(new(std::nothrow) std::thread[static_cast<std::size_t>(threads)]);
+  }
   if(!status || !pool)
   {
     return sequential();
@@ -148,6 +154,7 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
        * done here. */
       try
       {
+        OwnMemoryAnswer answered;
         pool[static_cast<std::size_t>(w)] = std::thread(worker, w);
       }
       catch(const std::system_error &)

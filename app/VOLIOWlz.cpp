@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OpenFile.h"
+#include "OwnMemoryAnswer.h"
 #include "VOLIOPrivate.h"
 #include "WlzFile.h"
 
@@ -417,6 +418,7 @@ void Sampler::run()
         [&](int k, bool ok) {
           if(!ok)
           {
+            volio_fatal_begin();
             std::fputs(kLoadMemoryMessage, stdout);
             return false;
           }
@@ -435,6 +437,7 @@ void Sampler::run()
         [&](int b, bool ok) {
           if(!ok)
           {
+            volio_fatal_begin();
             std::fputs(kLoadMemoryMessage, stdout);
             return false;
           }
@@ -484,6 +487,7 @@ void VolumeIO::save_WLZ(QString)
   std::vector<unsigned char **> planes;
   try
   {
+    OwnMemoryAnswer answered;
     bytes.resize(n ? n : 1, 0);
     lines.resize(static_cast<std::size_t>(std::max(1, z)) * static_cast<std::size_t>(std::max(1, y)));
     planes.resize(static_cast<std::size_t>(std::max(1, z)));

@@ -1,6 +1,7 @@
 #include "Volume.h"
 
 #include "AppLimits.h"
+#include "OwnMemoryAnswer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -73,8 +74,13 @@ bool Volume::allocate_bytes(std::size_t n)
   {
     return false;
   }
-  /* A request of no bytes still yields a buffer, which counts as allocated. */
-  data = new(std::nothrow) unsigned char[n ? n : 1];
+  /* A request of no bytes still yields a buffer, which counts as allocated.
+   * A buffer that cannot be had is the caller's to report, with the size
+   * it asked for. */
+  {
+    OwnMemoryAnswer answered;
+    data = new(std::nothrow) unsigned char[n ? n : 1];
+  }
   if(data == nullptr)
   {
     return false;

@@ -28,8 +28,6 @@
 
 namespace {
 
-const char *const kMemoryMessage = "\nERROR: Memory Allocation failed...  [main()]\n";
-
 [[noreturn]] void finish(int status)
 {
   std::fflush(stdout);
@@ -146,7 +144,7 @@ QByteArray working_folder()
   }
   if(listing == Listing::NoMemory)
   {
-    volio_fatal(kMemoryMessage);
+    volio_fatal(volio_no_memory_message);
   }
   if(listing == Listing::Unreadable)
   {
@@ -226,7 +224,7 @@ QByteArray working_folder()
     }
     catch(const std::bad_alloc &)
     {
-      volio_fatal(kMemoryMessage);
+      volio_fatal(volio_no_memory_message);
     }
     catch(...)
     {
@@ -235,22 +233,18 @@ QByteArray working_folder()
   std::abort();
 }
 
-[[noreturn]] void on_no_memory()
-{
-  volio_fatal(kMemoryMessage);
-}
-
 } // namespace
 
 int main(int, char **)
 {
   std::set_terminate(on_terminate);
-  /* Here operator new never throws: memory it cannot have ends the run at
-   * once, on whatever thread asked.  An exception thrown inside the image
-   * library is not unwound safely there: it leaves locks held that the
-   * next slice waits on for good, and objects half made whose destructors
-   * crash. */
-  std::set_new_handler(on_no_memory);
+  /* Here operator new throws only where the code has its own answer to
+   * memory it cannot have (OwnMemoryAnswer.h); anywhere else that memory
+   * ends the run at once, on whatever thread asked.  An exception thrown
+   * inside the image library is not unwound safely there: it leaves locks
+   * held that the next slice waits on for good, and objects half made
+   * whose destructors crash. */
+  std::set_new_handler(volio_no_memory);
   /* Memory that cannot be had on the way ends the run as any other fatal
    * error does, with a message and status 1, never through an exception
    * leaving main. */
@@ -260,6 +254,6 @@ int main(int, char **)
   }
   catch(const std::bad_alloc &)
   {
-    volio_fatal(kMemoryMessage);
+    volio_fatal(volio_no_memory_message);
   }
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -29,6 +30,7 @@
 #include <sys/mount.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -1095,4 +1097,112 @@ TEST_F(Convert, RunInTheBackgroundOfATerminalDoesNotStopAtThePause)
   QFile f(QString::fromStdString(log));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll().toStdString(), found(0) + finished());
+}
+
+namespace {
+
+// A sanitizer's runtime reserves far more address space than a limit that
+// a batch system sets leaves, so the runs under one need a plain build.
+bool sanitized()
+{
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+  return __has_feature(address_sanitizer);
+#else
+  return false;
+#endif
+}
+
+// The program in `dir` with its address space held to `kb` KB, as
+// "ulimit -v" holds it.
+Result run_limited(const std::string &dir, long kb)
+{
+  return run_with(
+      [&dir, kb] {
+        const rlim_t bytes = static_cast<rlim_t>(kb) * 1024;
+        const rlimit lim{bytes, bytes};
+        return chdir(dir.c_str()) == 0 && setrlimit(RLIMIT_AS, &lim) == 0;
+      },
+      60);
+}
+
+}  // namespace
+
+// Under address-space limits from too little to start to plenty, a folder
+// named like an object file that comes after one that converted is the
+// entry that cannot be loaded, whatever the file before it could not have
+// (a worker that the system could not start leaves the work to the others).
+TEST_F(Convert, AFolderAfterAFileUnderAnAddressSpaceLimitIsNoFileNotALackOfMemory)
+{
+  if(sanitized())
+    GTEST_SKIP() << "a sanitizer's runtime does not run under an address-space limit";
+  const int x = 64, y = 48, z = 16;
+  const std::vector<std::uint8_t> a = box3D(x, y, z, 0, 0, 0, [](int k, int l, int c) { return (k * 37 + l * 5 + c) % 256; });
+  const std::string head = found(2) + file_transcript("IN/a.wlz", 1, 2, x, y, z);
+  const std::string second = "\nCurrent file: IN/b.wlz [2 of 2]\n";
+  const std::string tail = second + "\n   Loading WLZ volume:ERROR: Loading WLZ volume...  [VOLIOload_WLZ()]\n" + kPause;
+  std::vector<long> limits;
+  for(long mb = 60; mb <= 300; mb += 4)
+    limits.push_back(mb * 1024);
+  std::vector<Result> results(limits.size());
+  std::atomic<std::size_t> next(0);
+  auto worker = [&]() {
+    for(std::size_t i; (i = next++) < limits.size();)
+    {
+      const std::string dir = (work + "/" + QString::number(limits[i])).toStdString();
+      if(QDir().mkpath(QString::fromStdString(dir + "/IN/b.wlz")) && write_file(dir + "/IN/a.wlz", a))
+        results[i] = run_limited(dir, limits[i]);
+    }
+  };
+  std::vector<std::thread> pool;
+  for(int t = 0; t < 4; ++t)
+    pool.emplace_back(worker);
+  for(std::thread &t : pool)
+    t.join();
+  int reached = 0;
+  for(std::size_t i = 0; i < limits.size(); ++i)
+  {
+    const Result &r = results[i];
+    const std::size_t at = r.out.find(second);
+    if(at == std::string::npos)
+      continue;
+    ++reached;
+    EXPECT_EQ(r.status, 1) << limits[i] << " KB";
+    EXPECT_TRUE(r.out.compare(0, at, head) == 0) << limits[i] << " KB: a.wlz not converted as without a limit";
+    EXPECT_EQ(r.out.substr(at), tail) << limits[i] << " KB";
+  }
+  EXPECT_GT(reached, 10) << "runs that converted a.wlz and went on to b.wlz";
+}
+
+// An object of two voxels whose box is a billion voxels, under a limit that
+// cannot hold them: the volume's own message, with its size and its file.
+TEST_F(Convert, AVolumeThatAnAddressSpaceLimitCannotHoldNamesItsSizeAndFile)
+{
+  if(sanitized())
+    GTEST_SKIP() << "a sanitizer's runtime does not run under an address-space limit";
+  make_in();
+  Object3D o;
+  o.lastLine = 999;
+  o.lastCol = 999;
+  o.planes.resize(1000);
+  for(Plane &p : o.planes)
+    p.present = false;
+  for(int k : {0, 999})
+  {
+    Plane &p = o.planes[static_cast<std::size_t>(k)];
+    p.present = true;
+    p.rect = true;
+    p.firstLine = p.lastLine = k;
+    p.firstCol = p.lastCol = k;
+  }
+  o.values.value = [](int, int, int) { return 200; };
+  const std::vector<std::uint8_t> bytes = object3D(o);
+  ASSERT_LT(bytes.size(), 8000u);
+  put("m.wlz", bytes);
+  const Result r = run_limited(work.toStdString(), 600000);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, found(1) + "\nCurrent file: IN/m.wlz [1 of 1]\n\n   Loading WLZ volume: (memory: 953.7MB, x: 1000, "
+                              "y: 1000, z: 1000)\nERROR: Volume of x: 1000, y: 1000, z: 1000 too large for memory in " +
+                              (work + "/IN/m.wlz").toStdString() + "  [VOLIOload_WLZ()]\n" + kPause);
 }

@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <pty.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,11 +50,8 @@ const char *const kFailAlloc = WLZ_FAILALLOC_LIBRARY;
 const int kSeconds = 30;
 const int kPlanes = 10;
 
-// Runs the converter in `dir` with `extra` added to the environment; a run
-// that has not ended after kSeconds is killed.  Everything the child needs
-// is made before the fork, since the test runs several children at once
-// from several threads.
-TimedRun run_converter(const std::string &dir, const std::vector<std::string> &extra)
+// Our environment with `extra` in place of the variables it names.
+std::vector<std::string> environment_with(const std::vector<std::string> &extra)
 {
   std::vector<std::string> env(extra);
   for(char **e = environ; *e != nullptr; ++e)
@@ -63,10 +61,26 @@ TimedRun run_converter(const std::string &dir, const std::vector<std::string> &e
     if(std::none_of(extra.begin(), extra.end(), [&](const std::string &x) { return x.compare(0, key.size() + 1, key + "=") == 0; }))
       env.push_back(s);
   }
-  std::vector<char *> envp;
-  for(std::string &s : env)
-    envp.push_back(&s[0]);
-  envp.push_back(nullptr);
+  return env;
+}
+
+std::vector<char *> pointers_to(std::vector<std::string> &strings)
+{
+  std::vector<char *> p;
+  for(std::string &s : strings)
+    p.push_back(&s[0]);
+  p.push_back(nullptr);
+  return p;
+}
+
+// Runs the converter in `dir` with `extra` added to the environment; a run
+// that has not ended after kSeconds is killed.  Everything the child needs
+// is made before the fork, since the test runs several children at once
+// from several threads.
+TimedRun run_converter(const std::string &dir, const std::vector<std::string> &extra)
+{
+  std::vector<std::string> env = environment_with(extra);
+  std::vector<char *> envp = pointers_to(env);
   char *const argv[] = {const_cast<char *>("wlzconv"), nullptr};
   return run_timed(
       [&]() {
@@ -74,6 +88,100 @@ TimedRun run_converter(const std::string &dir, const std::vector<std::string> &e
           execve(kProgram, argv, envp.data());
       },
       kSeconds);
+}
+
+const char *const kPrompt = "Press any key to continue . . . ";
+
+// Runs the converter in `dir` as from a terminal: standard input and output
+// are a pseudo-terminal, and a key is pressed `keyAfterMs` after the prompt
+// has appeared, as a user reads and answers it.  What the terminal showed
+// is in `out`, its line ends as the terminal writes them ("\r\n").
+TimedRun run_on_terminal(const std::string &dir, const std::vector<std::string> &extra, int keyAfterMs)
+{
+  TimedRun r;
+  std::vector<std::string> env = environment_with(extra);
+  std::vector<char *> envp = pointers_to(env);
+  char *const argv[] = {const_cast<char *>("wlzconv"), nullptr};
+  std::fflush(nullptr);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if(pid < 0)
+    return r;
+  if(pid == 0)
+  {
+    if(chdir(dir.c_str()) == 0)
+      execve(kProgram, argv, envp.data());
+    _exit(127);
+  }
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + std::chrono::seconds(kSeconds);
+  clock::time_point keyAt = clock::time_point::max();
+  bool pressed = false;
+  char buf[4096];
+  for(;;)
+  {
+    const auto now = clock::now();
+    if(now >= deadline)
+    {
+      r.hung = true;
+      break;
+    }
+    if(!pressed && keyAt == clock::time_point::max() && r.out.find(kPrompt) != std::string::npos)
+      keyAt = now + std::chrono::milliseconds(keyAfterMs);
+    if(!pressed && now >= keyAt)
+    {
+      pressed = write(master, "k", 1) == 1;
+      continue;
+    }
+    pollfd p{master, POLLIN, 0};
+    if(poll(&p, 1, 20) > 0)
+    {
+      const ssize_t n = read(master, buf, sizeof buf);
+      if(n <= 0)
+        break;  // every descriptor on the terminal is closed: the program ended
+      r.out.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  if(r.hung)
+    kill(pid, SIGKILL);
+  close(master);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  if(!r.hung && WIFEXITED(st))
+    r.status = WEXITSTATUS(st);
+  else if(!r.hung && WIFSIGNALED(st))
+    r.signal = WTERMSIG(st);
+  return r;
+}
+
+// What a run that failed printed: its messages ("ERROR: ..." lines, of
+// which there must be exactly one, the cause) and whether the prompt came
+// last, with nothing but the line end after it.
+struct Ending
+{
+  std::vector<std::string> errors;
+  bool promptLast = false;
+};
+
+Ending ending_of(const std::string &out)
+{
+  Ending e;
+  for(std::size_t at = out.find("ERROR: "); at != std::string::npos; at = out.find("ERROR: ", at + 1))
+    e.errors.push_back(out.substr(at, out.find_first_of("\r\n", at) - at));
+  const std::size_t prompt = out.find(kPrompt);
+  e.promptLast = prompt != std::string::npos && out.find(kPrompt, prompt + 1) == std::string::npos &&
+                 out.find_first_not_of("\r\n", prompt + std::strlen(kPrompt)) == std::string::npos;
+  return e;
+}
+
+// The messages that say memory ran out: the converter's own, the loader's,
+// and the volume's, which names its size; or a slice that could not be
+// written.
+bool says_memory_or_slice(const std::string &error)
+{
+  auto starts = [&](const char *text) { return error.compare(0, std::strlen(text), text) == 0; };
+  return starts("ERROR: Memory Allocation failed...") || starts("ERROR: Writing PNG slice ") ||
+         (starts("ERROR: Volume of x: ") && error.find(" too large for memory in ") != std::string::npos);
 }
 
 std::string read_bytes(const fs::path &p)
@@ -244,6 +352,13 @@ protected:
     if(r.status == 0)
     {
       const bool finished = r.out.find("\nFINISHED SUCCESSFULLY!\n") != std::string::npos;
+      const Ending e = ending_of(r.out);
+      if(!e.errors.empty() || !e.promptLast)
+      {
+        *why = "status 0 after " + std::to_string(e.errors.size()) + " messages" +
+               (e.promptLast ? "" : ", the prompt not last");
+        return Outcome::other_status;
+      }
       if(!finished || fresh != new_.size())
       {
         *why = std::to_string(fresh) + " of " + std::to_string(new_.size()) + " slices written";
@@ -256,15 +371,17 @@ protected:
       *why = broken;
       return Outcome::wrong_output;
     }
-    // A run that fails says that memory ran out or names the slice it
-    // could not write.  Memory that the C library's own start-up cannot
-    // have, before the program runs, is reported by that library in its
-    // own words.
-    if(r.status == 1 && (r.out.find("ERROR: Memory Allocation failed...") != std::string::npos ||
-                         r.out.find("ERROR: Writing PNG slice ") != std::string::npos ||
-                         r.out.find("Out of memory") != std::string::npos))
+    // A run that fails says once that memory ran out or names the slice it
+    // could not write, and the prompt comes last.  Memory that the C
+    // library's own start-up cannot have, before the program runs, is
+    // reported by that library in its own words.
+    if(r.status == 1 && r.out.find("Out of memory") != std::string::npos)
       return Outcome::error;
-    *why = "status " + std::to_string(r.status);
+    const Ending e = ending_of(r.out);
+    if(r.status == 1 && e.errors.size() == 1 && says_memory_or_slice(e.errors[0]) && e.promptLast)
+      return Outcome::error;
+    *why = "status " + std::to_string(r.status) + ", " + std::to_string(e.errors.size()) + " messages" +
+           (e.promptLast ? "" : ", the prompt not last");
     return Outcome::other_status;
   }
 
@@ -371,6 +488,88 @@ TEST_F(ConvertMemory, EveryAllocationOfTheMainThreadAndOfTheWorkersFailsInTurn)
   ASSERT_NO_FATAL_FAILURE(count(&mainPoints, &workerPoints));
   expect_sound("main thread", sweep("FAILALLOC_MAIN", mainPoints));
   expect_sound("workers", sweep("FAILALLOC_WORKER", workerPoints));
+}
+
+}  // namespace
+
+namespace {
+
+// The same on a terminal, over a volume of many slices that the workers
+// write side by side: wherever memory runs out, on a worker or on the main
+// thread, the cause is printed once, then the prompt, and nothing after it
+// while the prompt waits for its key (no progress line of the main thread,
+// no slice that the ending refused).
+TEST_F(ConvertMemory, OnATerminalTheCauseIsToldOnceAndThePromptComesLast)
+{
+  const fs::path work = root_ / "terminal";
+  fs::create_directories(work / "IN");
+  const int x = 256, y = 256, z = 96;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(x) * y * z);
+  for(std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<unsigned char>((i * 2654435761u) >> 13);
+  std::vector<unsigned char *> lines(static_cast<std::size_t>(y) * z);
+  std::vector<unsigned char **> planes(static_cast<std::size_t>(z));
+  for(int k = 0; k < z; ++k)
+  {
+    planes[static_cast<std::size_t>(k)] = lines.data() + static_cast<std::size_t>(k) * y;
+    for(int j = 0; j < y; ++j)
+      planes[static_cast<std::size_t>(k)][j] = bytes.data() + (static_cast<std::size_t>(k) * y + j) * x;
+  }
+  WlzErrorNum err = WLZ_ERR_NONE;
+  Obj big(WlzFromUByteArray3D(WlzIVertex3{x, y, z}, planes.data(), WlzIVertex3{0, 0, 0}, &err));
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  ASSERT_TRUE(write_object(work / "IN" / "m.wlz", big.get()));
+
+  const fs::path report = root_ / "terminal-count.txt";
+  const TimedRun clean = run_converter(work.string(), {std::string("LD_PRELOAD=") + kFailAlloc,
+                                                      "FAILALLOC_REPORT=" + report.string(), asan_options()});
+  ASSERT_EQ(clean.status, 0) << clean.out;
+  long mainPoints = 0;
+  {
+    std::string what;
+    std::istringstream in(read_bytes(report));
+    in >> what >> mainPoints;
+  }
+  ASSERT_GT(mainPoints, 100);
+  std::vector<std::pair<const char *, long>> points;
+  for(long n = 10; n <= 300; n += 10)
+    points.emplace_back("FAILALLOC_WORKER", n);
+  for(long n = 1; n <= 30; ++n)
+    points.emplace_back("FAILALLOC_MAIN", n * mainPoints / 31);
+
+  std::mutex lock;
+  std::vector<std::string> bad;
+  std::atomic<std::size_t> next(0);
+  auto worker = [&]() {
+    for(std::size_t i; (i = next++) < points.size();)
+    {
+      const std::string name = std::string(points[i].first) + "=" + std::to_string(points[i].second);
+      const fs::path dir = root_ / ("terminal-" + std::to_string(i));
+      fs::copy(work, dir, fs::copy_options::recursive);
+      const TimedRun r = run_on_terminal(dir.string(), {std::string("LD_PRELOAD=") + kFailAlloc, name, asan_options()}, 1000);
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      const Ending e = ending_of(r.out);
+      const bool good = !r.hung && r.signal == 0 && e.promptLast &&
+                        ((r.status == 0 && e.errors.empty() &&
+                          r.out.find("\r\nFINISHED SUCCESSFULLY!\r\n") != std::string::npos) ||
+                         (r.status == 1 && e.errors.size() == 1 && says_memory_or_slice(e.errors[0])));
+      if(!good)
+      {
+        std::lock_guard<std::mutex> g(lock);
+        bad.push_back(name + ": status " + std::to_string(r.status) + (r.hung ? ", hung" : "") + ", signal " +
+                      std::to_string(r.signal) + ", " + std::to_string(e.errors.size()) + " messages, ends: " +
+                      (r.out.size() > 300 ? r.out.substr(r.out.size() - 300) : r.out));
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  const unsigned hw = std::max(2u, std::thread::hardware_concurrency());
+  for(unsigned i = 0; i < hw; ++i)
+    pool.emplace_back(worker);
+  for(std::thread &th : pool)
+    th.join();
+  EXPECT_TRUE(bad.empty()) << bad.size() << " of " << points.size() << " runs, the first: " << (bad.empty() ? "" : bad[0]);
 }
 
 }  // namespace

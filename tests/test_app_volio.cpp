@@ -713,6 +713,63 @@ TEST(VolioPool, ATaskStuckAfterAFailureEndsTheProcessWithTheFailureReported)
   }
 }
 
+// Under the converter's new-handler, which ends the run when new cannot
+// have its memory, the allocations that have their own answer keep it: the
+// volume's buffer is refused (its loader names the size and the file), and
+// the pool goes on with fewer threads or on the calling thread when its
+// arrays or its threads cannot be had.  Each allocation of the calling
+// thread fails in turn, in a child that the handler would end.
+TEST(OwnMemoryAnswer, TheConvertersNewHandlerLeavesTheVolumeAndThePoolTheirAnswer)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      std::set_new_handler(volio_no_memory);
+      Volume v;
+      v.x = v.y = v.z = 4;
+      bool allocated = true;
+      {
+        failing_new::Guard g(1, failing_new::Threads::ThisOnly);
+        allocated = v.allocate();
+      }
+      if(allocated || v.data != nullptr)
+        std::exit(2);
+      long n = 1;
+      for(;; ++n)
+      {
+        std::atomic<int> ran[16] = {};
+        std::vector<int> reported;
+        reported.reserve(16);  // so that only the pool allocates below
+        bool all = false;
+        long made = 0;
+        {
+          failing_new::Guard g(n, failing_new::Threads::ThisOnly);
+          all = volio_run_ordered(
+            16, 4,
+            [&](int, int t) {
+              ++ran[t];
+              return true;
+            },
+            [&](int t, bool ok) {
+              reported.push_back(t);
+              return ok;
+            });
+          made = g.count();
+        }
+        for(int t = 0; t < 16; ++t)
+          if(ran[t] != 1 || reported[static_cast<std::size_t>(t)] != t)
+            std::exit(3);
+        if(!all || reported.size() != 16)
+          std::exit(3);
+        if(made < n)
+          break;
+      }
+      // The arrays and every thread's start, at least.
+      std::exit(n > 4 ? 0 : 4);
+    },
+    testing::ExitedWithCode(0), "");
+}
+
 // Each allocation of the calling thread failing in turn, on 1, 2, 3 and one
 // worker per core: the stack is written whole or the run ends with status 1
 // and a message, and every slice holds either its old file or its new one,

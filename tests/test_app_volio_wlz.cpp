@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -361,6 +362,26 @@ TEST_F(WlzLoad, FatalErrors)
         io.load_WLZ(tmp.path() + "/missing.wlz", 4);
       },
       testing::ExitedWithCode(1), "ERROR: Loading WLZ volume...  \\[VOLIOload_WLZ\\(\\)\\]\nPress any key");
+  // Entries that are not regular files, met after a call elsewhere failed
+  // for lack of memory and left errno so: still no file to load, not a
+  // lack of memory of their own.
+  const QString folder = tmp.path() + "/folder.wlz", fifo = tmp.path() + "/fifo.wlz";
+  ASSERT_TRUE(QDir().mkdir(folder));
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  for(const QString &entry : {folder, fifo})
+  {
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          Volume v;
+          VolumeIO io;
+          io.vol = &v;
+          errno = ENOMEM;
+          io.load_WLZ(entry, 4);
+        },
+        testing::ExitedWithCode(1), "\n   Loading WLZ volume:ERROR: Loading WLZ volume...  \\[VOLIOload_WLZ\\(\\)\\]\nPress any key")
+        << entry.toStdString();
+  }
 }
 
 // Memory that runs out in the image library during a load (the reader, the

@@ -1,5 +1,7 @@
-// Makes the n-th C++ allocation of a stretch of code throw std::bad_alloc,
-// for the application layer, whose allocations go through operator new.
+// Makes the n-th C++ allocation of a stretch of code fail as a full memory
+// would: the program's new-handler is called when it set one, and
+// std::bad_alloc thrown when not.  For the application layer, whose
+// allocations go through operator new.
 // Replaces the global operator new and delete (the plain, array and
 // nothrow forms, which must all pair up): include it in exactly one source
 // file of a test program.  The count is global: armed for every thread it
@@ -72,7 +74,14 @@ void *operator new(std::size_t n)
 {
   const long at = failing_new::fail_at().load();
   if(at > 0 && failing_new::counted() && ++failing_new::made() == at)
-    throw std::bad_alloc();
+  {
+    // As the C++ library's: the program's new-handler is asked first, and
+    // when it returns the memory is sought again (and found, here).
+    const std::new_handler h = std::get_new_handler();
+    if(h == nullptr)
+      throw std::bad_alloc();
+    h();
+  }
   void *p = std::malloc(n ? n : 1);
   if(p == nullptr)
     throw std::bad_alloc();
