@@ -208,8 +208,10 @@ void VolumeIO::save_PNGstack(QString folder)
   std::vector<QString> names;
   try
   {
-    OwnMemoryAnswer answered;
-    names.resize(static_cast<std::size_t>(z));
+    {
+      OwnMemoryAnswer answered;
+      names.resize(static_cast<std::size_t>(z));
+    }
     for(int k = 0; k < z; ++k)
     {
       names[static_cast<std::size_t>(k)] = slice_name(prefix, k);
