@@ -198,9 +198,10 @@ void WlzGMModelAddVertex(WlzGMModel *model, WlzGMVertex *vertex);
  * polar angle than b, angles running above 0 up to 360 degrees.  All four
  * work in plain doubles, so their products overflow for components beyond
  * about 1e154 (1e77 in WlzGeomTriangleAreaSq3D); the 2D construction
- * scales what it hands them, the 3D one decides its degenerate test and
- * radial order itself, exactly, and so both hold at every finite
- * position. */
+ * scales what it hands them.  The 3D construction takes its degenerate
+ * test from WlzGeomTriangleAreaSq3D of the corners as given, rounding and
+ * all, and the exact squared area only where that overflows; it decides
+ * its radial order exactly.  Both hold at every finite position. */
 double WlzGeomTriangleTwiceArea2D(WlzDVertex2 p0, WlzDVertex2 p1,
                                   WlzDVertex2 p2);
 double WlzGeomTriangleAreaSq3D(WlzDVertex3 p0, WlzDVertex3 p1,
@@ -275,14 +276,20 @@ WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
 /* ---- Geometric model 3D triangle construction ---- */
 
 /* Adds one triangle to a 3D model.  Corners within 1.0e-6 of a vertex in
- * its hash bucket are that vertex; a degenerate triangle (squared double
- * area at most 1.0e-12, told alike at every finite magnitude and for every
- * order of the same corners) or one whose corners would not be three
- * vertices is skipped with WLZ_ERR_NONE and the model unchanged;
- * non-finite positions give WLZ_ERR_PARAM_DATA.  An integer model rounds
- * the corners before it tests and matches them.  The new face's loop use
- * runs through the corners in the given cyclic order.  A failure leaves
- * the model as it was but for deleted slots.  normals may be NULL. */
+ * its hash bucket are that vertex; a degenerate triangle (the value of
+ * WlzGeomTriangleAreaSq3D of the corners in the given order at most
+ * 1.0e-12, a value of exactly 1.0e-12 included, or, where that value
+ * overflows to an infinity or NaN, the exact squared area of the given
+ * doubles at most 1.0e-12) or one whose corners would not be three
+ * vertices is skipped with WLZ_ERR_NONE and the model unchanged.  Within
+ * rounding of the tolerance the value, and so the answer, can differ
+ * between rotations of the same corners; the model writer lists a face
+ * from its builder's first corner, which need not be the caller's, so such
+ * a face can be skipped when the model is read back.  Non-finite positions
+ * give WLZ_ERR_PARAM_DATA.  An integer model rounds the corners before it
+ * tests and matches them.  The new face's loop use runs through the
+ * corners in the given cyclic order.  A failure leaves the model as it was
+ * but for deleted slots.  normals may be NULL. */
 WlzErrorNum WlzGMModelConstructSimplex3D(WlzGMModel *model, WlzDVertex3 *pos);
 WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model, WlzDVertex3 *pos,
                                          WlzDVertex3 *normals);

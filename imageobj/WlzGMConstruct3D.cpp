@@ -135,9 +135,12 @@ WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model,
       pos[i].vtZ = WlzGMRoundToInt(pos[i].vtZ);
     }
   }
-  /* The test must not depend on where the triangle starts: the model
-   * writer lists a face from its builder's first corner, and the model
-   * read back must make the same triangles. */
+  /* The squared double area of the corners in the order given decides, as
+   * any reader of the same corners in the same order works it out; only
+   * where it overflows does the exact area.  Within rounding of the
+   * tolerance the answer can depend on the corner given first, and the
+   * model writer lists a face from its builder's first corner, which need
+   * not be the caller's. */
   if(WlzGeomTriangleAreaSqAtMost3D(pos[0], pos[1], pos[2],
                                    WlzGMDegenerateAreaSq))
   {

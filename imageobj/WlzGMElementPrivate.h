@@ -135,14 +135,16 @@ static inline int WlzGMModelTypeValid(int type)
 }
 
 /* Exact forms of the geometric tests of the 3D construction, for any
- * finite doubles (WlzGeomExact.cpp); the quick forms below and in the
- * radial ordering settle all but a few inputs in plain doubles first.
+ * finite doubles (WlzGeomExact.cpp); the radial ordering settles all but a
+ * few inputs in plain doubles first, and the degenerate test below uses
+ * the exact squared area only where its plain doubles overflow.
  *
  * WlzGeomTriangleAreaSqAtMostExact3D: whether the squared length of
  * (p1 - p0) x (p2 - p0), worked out exactly from the given doubles, is at
  * most tolSq.  The exact value is the same from every corner, so the same
  * corners in any order give the same answer.  A corner that is not finite
- * counts as degenerate.
+ * counts as degenerate.  The degenerate test below turns to it only where
+ * the plain doubles overflow.
  *
  * WlzGeomTripleSignExact3D: the sign (-1, 0, 1) of the triple product
  * (v0 - v1) . ((v2 - v3) x (v4 - v5)), worked out exactly; 0 when a
@@ -157,46 +159,41 @@ int WlzGeomTripleSignExact3D(const WlzDVertex3 v[6]);
 int WlzGeomCrossIsZeroExact3D(WlzDVertex3 a0, WlzDVertex3 a1, WlzDVertex3 b0,
                               WlzDVertex3 b1);
 
-/* The answer of WlzGeomTriangleAreaSqAtMostExact3D, given at once in plain
- * doubles for the triangles that are plainly degenerate or plainly not.
- * The squared area is formed from corner 0 as WlzGeomTriangleAreaSq3D
- * forms it.  With s the largest sum of the magnitudes of the two sides'
- * components in one coordinate, each component of the cross product is
- * off by at most 4 eps s^2 (two differences, a product and a subtraction
- * rounded, eps = 2^-53) and at most s^2 in size, so the rounded squared
- * area lies within about 33 eps s^4 of the exact one; where it lies
- * further than 64 eps s^4 from tolSq, the exact answer is its answer.  The
- * range of s keeps every product finite and what underflows to the
- * subnormals (an absolute error of at most 2^-1074 a product) far below
- * that margin; triangles outside it, or that close to the tolerance, are
- * worked out exactly.  The margin and tolerance are compared after one
- * rounding each, which cannot carry a double across the exact sum. */
+/* The squared double area of a triangle in plain doubles: u = p1 - p0,
+ * v = p2 - p0, c = u x v and c.z^2 + c.y^2 + c.x^2, summed in that order.
+ * WlzGeomTriangleAreaSq3D gives this value, and the degenerate test below
+ * decides on it, so the two cannot differ. */
+static inline double WlzGeomTriangleAreaSqPlain3D(WlzDVertex3 p0,
+                                                  WlzDVertex3 p1,
+                                                  WlzDVertex3 p2)
+{
+  WlzDVertex3 u = {p1.vtX - p0.vtX, p1.vtY - p0.vtY, p1.vtZ - p0.vtZ};
+  WlzDVertex3 v = {p2.vtX - p0.vtX, p2.vtY - p0.vtY, p2.vtZ - p0.vtZ};
+  double cx = u.vtY * v.vtZ - u.vtZ * v.vtY;
+  double cy = u.vtZ * v.vtX - u.vtX * v.vtZ;
+  double cz = u.vtX * v.vtY - u.vtY * v.vtX;
+  return cz * cz + cy * cy + cx * cx;
+}
+
+/* The degenerate test of the 3D construction: whether the squared double
+ * area from corner 0 is at most tolSq, a value equal to tolSq included.
+ * That value is what every reader of the same corners in the same order
+ * computes, so it is the one that decides, rounding and all; it can differ
+ * between rotations of the same corners where it lies within rounding of
+ * tolSq, or where one rotation's products cancel far more than another's.
+ * An infinity or NaN in any step (a difference or product beyond the
+ * double range) reaches the sum and leaves no value to compare; there the
+ * exact squared area of the given doubles decides, against the same
+ * tolerance, so a collinear triangle is degenerate and a real one kept at
+ * every finite magnitude. */
 static inline int WlzGeomTriangleAreaSqAtMost3D(WlzDVertex3 p0,
                                                 WlzDVertex3 p1,
                                                 WlzDVertex3 p2, double tolSq)
 {
-  WlzDVertex3 u = {p1.vtX - p0.vtX, p1.vtY - p0.vtY, p1.vtZ - p0.vtZ};
-  WlzDVertex3 v = {p2.vtX - p0.vtX, p2.vtY - p0.vtY, p2.vtZ - p0.vtZ};
-  double sx = fabs(u.vtX) + fabs(v.vtX), sy = fabs(u.vtY) + fabs(v.vtY);
-  double sz = fabs(u.vtZ) + fabs(v.vtZ);
-  double s = (sx > sy) ? sx : sy;
-  s = (sz > s) ? sz : s;
-  if(s >= 0x1p-200 && s <= 0x1p199)
+  double a = WlzGeomTriangleAreaSqPlain3D(p0, p1, p2);
+  if(isfinite(a))
   {
-    double cx = u.vtY * v.vtZ - u.vtZ * v.vtY;
-    double cy = u.vtZ * v.vtX - u.vtX * v.vtZ;
-    double cz = u.vtX * v.vtY - u.vtY * v.vtX;
-    double a = cz * cz + cy * cy + cx * cx;
-    double s2 = s * s;
-    double margin = 0x1p-47 * s2 * s2; /* 64 eps s^4 */
-    if(a > tolSq + margin)
-    {
-      return 0;
-    }
-    if(a < tolSq - margin)
-    {
-      return 1;
-    }
+    return !(a > tolSq);
   }
   return WlzGeomTriangleAreaSqAtMostExact3D(p0, p1, p2, tolSq);
 }

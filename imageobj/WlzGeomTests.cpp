@@ -5,6 +5,7 @@
  */
 #include <math.h>
 #include "Wlz.h"
+#include "WlzGMElementPrivate.h"
 
 static const double WlzGeomEps = 2.220446049250313e-16;
 
@@ -17,12 +18,7 @@ double WlzGeomTriangleTwiceArea2D(WlzDVertex2 p0, WlzDVertex2 p1,
 
 double WlzGeomTriangleAreaSq3D(WlzDVertex3 p0, WlzDVertex3 p1, WlzDVertex3 p2)
 {
-  WlzDVertex3 u = {p1.vtX - p0.vtX, p1.vtY - p0.vtY, p1.vtZ - p0.vtZ};
-  WlzDVertex3 v = {p2.vtX - p0.vtX, p2.vtY - p0.vtY, p2.vtZ - p0.vtZ};
-  double cx = u.vtY * v.vtZ - u.vtZ * v.vtY;
-  double cy = u.vtZ * v.vtX - u.vtX * v.vtZ;
-  double cz = u.vtX * v.vtY - u.vtY * v.vtX;
-  return cz * cz + cy * cy + cx * cx;
+  return WlzGeomTriangleAreaSqPlain3D(p0, p1, p2);
 }
 
 /* Quadrants counted from the positive x axis, which belongs to the last

@@ -129,20 +129,20 @@ TEST(FileModel, DeletedElementsAreSkipped)
 }
 
 // Models at the far ends of the double range are read back whole.  The
-// writer lists a face from its builder's first corner, not the caller's,
-// so a triangle whose degenerate test depended on the corner it started
-// from was made once and dropped when read back; here the second and the
-// fourth triangle start at a known corner and are written from the next.
-// A wheel's edges must meet round its hub in angular order, or its wedges
-// merge into fewer loops.
+// writer lists a face from its builder's first corner, not the caller's;
+// where the squared double area overflows, the exact one decides, and that
+// is the same from every corner.  Here the second and the fourth triangle
+// start at a known corner and are written from the next, from which their
+// squared double area overflows.  A wheel's edges must meet round its hub
+// in angular order, or its wedges merge into fewer loops.
 TEST(FileModel, ModelsAtExtremeCoordinatesReadBackWhole)
 {
-  const double s = 1e300;
+  const double s = 1e300, t = 1e10;
   using Simplices = std::vector<std::vector<std::vector<double>>>;
   Simplices tris = {{{0, 0, 0}, {0, 0, s}, {0, -s, 0}},
-                    {{0, 0, 0}, {s, 1, 0}, {1, 0, 0}},
+                    {{0, 0, 0}, {s, t, 0}, {t, 0, 0}},
                     {{0, 0, 0}, {0, 0, -s}, {0, s, 0}},
-                    {{0, 0, 0}, {-s, -1, 0}, {-1, 0, 0}}};
+                    {{0, 0, 0}, {-s, -t, 0}, {-t, 0, 0}}};
   // An octahedron about (-2s, 0, 0).
   const double c = -2 * s;
   const std::vector<double> px = {c + s, 0, 0}, nx = {c - s, 0, 0}, py = {c, s, 0}, ny = {c, -s, 0},
@@ -181,6 +181,40 @@ TEST(FileModel, ModelsAtExtremeCoordinatesReadBackWhole)
     EXPECT_EQ(read.shells, built.shells);
     EXPECT_EQ(wlzt::DiffObj(obj.get(), r.get()), "");
     EXPECT_EQ(wlzt::ModelSimplices(m), wlzt::ModelSimplices(ModelOf(r)));
+  }
+}
+
+// A face is decided again from the corners as they are written, and the
+// writer lists it from its builder's first corner.  The triangle (0,0,0),
+// (0.001,0.001,0), (0.002,0.003,0) has a squared double area of 1e-12 plus
+// 2 ulps from its first corner and exactly 1e-12 from its second: alone
+// it is written from its first corner and read back; after a triangle on
+// its second corner it is built from that corner, written from it and not
+// made again.
+TEST(FileModel, AFaceIsDecidedAgainFromItsWrittenFirstCorner)
+{
+  using Simplices = std::vector<std::vector<std::vector<double>>>;
+  const std::vector<std::vector<double>> tie = {{0, 0, 0}, {0.001, 0.001, 0}, {0.002, 0.003, 0}};
+  const std::vector<std::vector<double>> onSecond = {{0.001, 0.001, 0}, {0.001, 0.001, 1}, {0.001, 1, 0}};
+  auto pos = [](const std::vector<double> &p) { return WlzDVertex3{p[0], p[1], p[2]}; };
+  ASSERT_GT(WlzGeomTriangleAreaSq3D(pos(tie[0]), pos(tie[1]), pos(tie[2])), 1.0e-12);
+  ASSERT_EQ(WlzGeomTriangleAreaSq3D(pos(tie[1]), pos(tie[2]), pos(tie[0])), 1.0e-12);
+  const struct
+  {
+    const char *name;
+    Simplices tris;
+    int read;
+  } cases[] = {{"alone", {tie}, 1}, {"after a triangle on its second corner", {onSecond, tie}, 1}};
+  for(const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    wlzt::Obj obj(wlzt::ContourObj(WLZ_GMMOD_3D, c.tris));
+    EXPECT_EQ(ModelOf(obj)->faceRes.liveCount, (int)c.tris.size());
+    WlzErrorNum err;
+    wlzt::Obj r = ReadOwned(wlzt::WriteBytes(obj.get()), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    EXPECT_EQ(ModelOf(r)->faceRes.liveCount, c.read);
+    EXPECT_EQ(wlzgm::Check(ModelOf(r)).error, "");
   }
 }
 

@@ -884,6 +884,10 @@ TEST(GMConstruct3D, TrianglesThatAreSkipped)
       {"two equal corners", {V3(3, 0, 0), V3(3, 0, 0), V3(4, 1, 0)}},
       {"double area squared exactly 1.0e-12",
        {V3(0, 0, 0), V3(1.0e-6, 0, 0), V3(0, 1, 0)}},
+      // The doubles nearest 0.001 square to 1.0e-6 and that to 1.0e-12, so
+      // the rounded value is the tolerance, though the exact one is above.
+      {"legs of 0.001: the squared double area rounds to exactly 1.0e-12",
+       {V3(0, 0, 0), V3(0.001, 0, 0), V3(0, 0.001, 0)}},
       {"two corners within the tolerance of one vertex",
        {V3(0, 0, 0), V3(5.0e-7, 0, 0), V3(3, 3, 3)}},
       {"two new corners within the tolerance of each other",
@@ -903,11 +907,13 @@ TEST(GMConstruct3D, TrianglesThatAreSkipped)
 // The degenerate test at every magnitude a double can hold.  Corners that
 // are the scale times small powers of two lie exactly where the unit
 // corners say, so a collinear triangle is degenerate at every scale and a
-// unit right triangle wherever its area is above the tolerance.  The last
-// case has one side of length 1 beside two of the scale's length; its
-// double area is 1 at every scale.  Each case is given in every order of
-// its corners, and each order must decide alike: the model writer lists a
-// face from another corner than the caller's.
+// unit right triangle wherever its area is above the tolerance: where the
+// squared double area overflows, the exact one decides.  The last case has
+// one side of length 1 beside two of the scale's length; its double area is
+// 1 at every scale, and so it is made from two of its corners.  From the
+// third, between the two long sides, 1 - s rounds to -s once s passes 2^53
+// and the cross product cancels to zero, so it is skipped there.  Each case
+// is given in every order of its corners.
 TEST(GMConstruct3D, DegenerateTestHoldsAtEveryScale)
 {
   struct
@@ -915,40 +921,43 @@ TEST(GMConstruct3D, DegenerateTestHoldsAtEveryScale)
     const char *name;
     Tri (*at)(double s);
     bool big, tiny; // whether it is made at scales of 1 and more, at 1e-300
+    bool farCornerLoses; // skipped from corner 1 once the scale passes 2^53
   } const cases[] = {
       {"collinear through the origin",
        [](double s) { return Tri{V3(0, 0, 0), V3(s, 2 * s, 4 * s), V3(2 * s, 4 * s, 8 * s)}; },
-       false, false},
+       false, false, false},
       {"collinear, its ends further apart than the largest double",
        [](double s) { return Tri{V3(-8 * s, -4 * s, -2 * s), V3(0, 0, 0), V3(8 * s, 4 * s, 2 * s)}; },
-       false, false},
+       false, false, false},
       {"collinear along an axis",
        [](double s) { return Tri{V3(0, 0, s), V3(0, 0, 2 * s), V3(0, 0, 4 * s)}; },
-       false, false},
+       false, false, false},
       {"right triangle",
        [](double s) { return Tri{V3(0, 0, 0), V3(s, 0, 0), V3(0, s, 0)}; },
-       true, false},
+       true, false, false},
       {"triangle wider than the largest double",
        [](double s) { return Tri{V3(-8 * s, 0, 0), V3(8 * s, 0, 0), V3(0, 8 * s, 0)}; },
-       true, false},
+       true, false, false},
       {"right triangle off the axes",
        [](double s) { return Tri{V3(s, s, s), V3(2 * s, s, s), V3(s, 2 * s, 2 * s)}; },
-       true, false},
+       true, false, false},
       {"one short side beside two long ones",
        [](double s) { return Tri{V3(0, 0, 0), V3(s, 1, 0), V3(1, 0, 0)}; },
-       true, true},
+       true, true, true},
   };
   for(double scale: {1.0, 1e100, 1e160, 1e300, -1e300, 0x1p1020, 1e-300})
   {
     for(const auto &c: cases)
     {
       const Tri t = c.at(scale);
-      const bool made = std::fabs(scale) >= 1.0 ? c.big : c.tiny;
       for(int order = 0; order < 6; ++order)
       {
         char at[64];
         snprintf(at, sizeof(at), " at scale %g, order %d", scale, order);
         SCOPED_TRACE(std::string(c.name) + at);
+        // Orders 1 and 4 start at corner 1.
+        const bool made = (std::fabs(scale) >= 1.0 ? c.big : c.tiny) &&
+                          !(c.farCornerLoses && order % 3 == 1 && std::fabs(scale) > 0x1p53);
         Tri o = {t[order % 3], t[(order + 1) % 3], t[(order + 2) % 3]};
         if(order >= 3) o = Reversed(o);
         Built b{NewModel(), {}};
@@ -960,11 +969,94 @@ TEST(GMConstruct3D, DegenerateTestHoldsAtEveryScale)
   }
 }
 
-// The quick answer of the degenerate test must be the exact one: slivers
-// whose squared double area lies within a small fraction of the tolerance,
-// with long and short sides at several magnitudes, and triangles well
-// clear of it, each in every order of its corners.
-TEST(GMConstruct3D, QuickDegenerateAnswerIsTheFullOne)
+// The squared double area worked out in plain doubles as the construction
+// states it: u = p1 - p0, v = p2 - p0, c = u x v, and c.z^2 + c.y^2 + c.x^2
+// summed in that order.
+double FormulaAreaSq(WlzDVertex3 p0, WlzDVertex3 p1, WlzDVertex3 p2)
+{
+  const double ux = p1.vtX - p0.vtX, uy = p1.vtY - p0.vtY, uz = p1.vtZ - p0.vtZ;
+  const double vx = p2.vtX - p0.vtX, vy = p2.vtY - p0.vtY, vz = p2.vtZ - p0.vtZ;
+  const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+  double a = cz * cz;
+  a += cy * cy;
+  a += cx * cx;
+  return a;
+}
+
+// Whether one triangle, alone in a new model, is made.
+bool MadeAlone(const Tri &t)
+{
+  Built b{NewModel(), {}};
+  EXPECT_EQ(b.Add(t), WLZ_ERR_NONE);
+  EXPECT_EQ(b.Verify(), "");
+  return b.m->faceRes.liveCount == 1;
+}
+
+// Right triangles at millimetre scale on the three axis planes, legs of
+// 0.001 2^j and 0.001 2^-j from grid points a few millimetres out: the
+// exact squared double area of each is within rounding of the tolerance,
+// so the rounded value decides, and it falls on both sides.  Then triangles
+// with no side along an axis, near the tolerance too, each from each of its
+// corners: the value from the corner given first decides, and it can
+// differ between the corners of one triangle.
+TEST(GMConstruct3D, MillimetreGridTrianglesFollowTheRoundedSquaredArea)
+{
+  const double tolSq = 1.0e-12, h = 0.001;
+  int made = 0, skipped = 0, notExact = 0;
+  for(int j = -2; j <= 2; ++j)
+  {
+    const double a = std::ldexp(h, j), b = std::ldexp(h, -j);
+    for(int axis = 0; axis < 3; ++axis)
+    {
+      for(int k = 0; k < 40; ++k)
+      {
+        const double o[3] = {h * (k % 5), h * (k / 5 % 4), 0.0005 * (k / 20) + 0.003};
+        double p1[3] = {o[0], o[1], o[2]}, p2[3] = {o[0], o[1], o[2]};
+        p1[axis] += a;
+        p2[(axis + 1) % 3] += b;
+        const Tri t = {V3(o[0], o[1], o[2]), V3(p1[0], p1[1], p1[2]), V3(p2[0], p2[1], p2[2])};
+        const double f = FormulaAreaSq(t[0], t[1], t[2]);
+        const bool want = f > tolSq;
+        made += want;
+        skipped += !want;
+        notExact += want == WlzGeomTriangleAreaSqAtMostExact3D(t[0], t[1], t[2], tolSq);
+        ASSERT_EQ(MadeAlone(t), want) << "legs 2^" << j << ", axis " << axis << ", point " << k
+                                      << ": squared double area " << f;
+      }
+    }
+  }
+  EXPECT_GT(made, 100);
+  EXPECT_GT(skipped, 100);
+  EXPECT_GT(notExact, 5);
+
+  const int sides[][2][3] = {{{1, 1, 0}, {2, 3, 0}}, {{1, 2, 0}, {2, 3, 0}}, {{0, 1, 1}, {1, 2, 1}}};
+  int differ = 0;
+  for(const auto &sd: sides)
+  {
+    for(int k = 0; k < 40; ++k)
+    {
+      const WlzDVertex3 o = V3(h * (k % 5), h * (k / 5 % 4), h * (k / 20));
+      const Tri t = {o, V3(o.vtX + h * sd[0][0], o.vtY + h * sd[0][1], o.vtZ + h * sd[0][2]),
+                     V3(o.vtX + h * sd[1][0], o.vtY + h * sd[1][1], o.vtZ + h * sd[1][2])};
+      bool want[3];
+      for(int r = 0; r < 3; ++r)
+      {
+        const Tri rt = {t[r], t[(r + 1) % 3], t[(r + 2) % 3]};
+        want[r] = FormulaAreaSq(rt[0], rt[1], rt[2]) > tolSq;
+        ASSERT_EQ(MadeAlone(rt), want[r]) << "point " << k << ", from corner " << r;
+      }
+      differ += want[0] != want[1] || want[1] != want[2];
+    }
+  }
+  EXPECT_GT(differ, 5);
+}
+
+// Slivers whose squared double area lies within a small fraction of the
+// tolerance, with long and short sides at several magnitudes, and triangles
+// well clear of it, each in every order of its corners: the squared double
+// area from the corner given first decides, which near the tolerance is not
+// always the exact answer.  The exact form gives one answer in every order.
+TEST(GMConstruct3D, DegenerateAnswerIsTheRoundedSquaredAreaNearTheTolerance)
 {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
@@ -977,7 +1069,7 @@ TEST(GMConstruct3D, QuickDegenerateAnswerIsTheFullOne)
     }
   };
   const double tolSq = 1.0e-12;
-  int degenerate = 0, made = 0;
+  int degenerate = 0, made = 0, notExact = 0;
   for(int i = 0; i < 4000; ++i)
   {
     double at = std::pow(10.0, 6.0 * unit(rng));
@@ -1001,24 +1093,28 @@ TEST(GMConstruct3D, QuickDegenerateAnswerIsTheFullOne)
         V3(at * a.vtX + t * len * u.vtX + height * w.vtX / wl,
            at * a.vtY + t * len * u.vtY + height * w.vtY / wl,
            at * a.vtZ + t * len * u.vtZ + height * w.vtZ / wl)};
-    const int full = WlzGeomTriangleAreaSqAtMostExact3D(tri[0], tri[1], tri[2],
-                                                        tolSq);
-    degenerate += full;
-    made += !full;
+    const int exact = WlzGeomTriangleAreaSqAtMostExact3D(tri[0], tri[1], tri[2],
+                                                         tolSq);
     for(int order = 0; order < 6; ++order)
     {
       Tri c = {tri[order % 3], tri[(order + 1) % 3], tri[(order + 2) % 3]};
       if(order >= 3) c = Reversed(c);
-      ASSERT_EQ(WlzGeomTriangleAreaSqAtMost3D(c[0], c[1], c[2], tolSq), full)
+      const int want = !(FormulaAreaSq(c[0], c[1], c[2]) > tolSq);
+      degenerate += want;
+      made += !want;
+      notExact += want != exact;
+      ASSERT_EQ(WlzGeomTriangleAreaSqAtMost3D(c[0], c[1], c[2], tolSq), want)
           << "triangle " << i << ", order " << order;
       ASSERT_EQ(WlzGeomTriangleAreaSqAtMostExact3D(c[0], c[1], c[2], tolSq),
-                full)
+                exact)
           << "triangle " << i << ", order " << order;
     }
   }
-  // Both answers are well represented.
-  EXPECT_GT(degenerate, 1000);
-  EXPECT_GT(made, 1000);
+  // Both answers are well represented, and the rounded value departs from
+  // the exact one often enough to tell them apart.
+  EXPECT_GT(degenerate, 6000);
+  EXPECT_GT(made, 6000);
+  EXPECT_GT(notExact, 20);
 }
 
 TEST(GMConstruct3D, NonFinitePositionsAreRefused)

@@ -2,7 +2,8 @@
 // rules worked out in exact rational arithmetic (GMP's mpq): the place of
 // each new edge use in its edge's radial ring, for books of fins round one
 // edge at every magnitude a double holds, and the degenerate triangle test
-// at and beside its tolerance.
+// at and beside its tolerance, where the squared double area decides and
+// the exact one only where that overflows.
 #include <gtest/gtest.h>
 
 #include <gmp.h>
@@ -83,12 +84,34 @@ bool QZero(const QV &a) { return !a[0].Sign() && !a[1].Sign() && !a[2].Sign(); }
 
 const double kTolSq = 1.0e-12;
 
-// The degenerate test as the construction states it: the squared length
-// of (p1 - p0) x (p2 - p0) at most the tolerance.
-bool ExactDegenerate(WlzDVertex3 p0, WlzDVertex3 p1, WlzDVertex3 p2)
+// The squared length of (p1 - p0) x (p2 - p0), exactly, at most tolSq.
+bool RuleAreaAtMost(WlzDVertex3 p0, WlzDVertex3 p1, WlzDVertex3 p2, double tolSq)
 {
   QV c = QCross(QSub(QPos(p1), QPos(p0)), QSub(QPos(p2), QPos(p0)));
-  return QDot(c, c) <= Q(kTolSq);
+  return QDot(c, c) <= Q(tolSq);
+}
+
+// The squared double area in plain doubles as the construction states it:
+// u = p1 - p0, v = p2 - p0, c = u x v, c.z^2 + c.y^2 + c.x^2 summed in that
+// order.
+double FormulaAreaSq(WlzDVertex3 p0, WlzDVertex3 p1, WlzDVertex3 p2)
+{
+  const double ux = p1.vtX - p0.vtX, uy = p1.vtY - p0.vtY, uz = p1.vtZ - p0.vtZ;
+  const double vx = p2.vtX - p0.vtX, vy = p2.vtY - p0.vtY, vz = p2.vtZ - p0.vtZ;
+  const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+  double a = cz * cz;
+  a += cy * cy;
+  a += cx * cx;
+  return a;
+}
+
+// The degenerate test as the construction states it: that value at most
+// the tolerance, or, where a step of it overflows and leaves an infinity
+// or a NaN, the exact squared area at most the tolerance.
+bool RuleDegenerate(WlzDVertex3 p0, WlzDVertex3 p1, WlzDVertex3 p2)
+{
+  const double a = FormulaAreaSq(p0, p1, p2);
+  return std::isfinite(a) ? a <= kTolSq : RuleAreaAtMost(p0, p1, p2, kTolSq);
 }
 
 // The radial rule for a new use from p0 to p1 whose face's third corner is
@@ -177,7 +200,7 @@ std::string Str(const std::vector<int> &v)
 
 // Builds the book fin by fin; after each fin that makes a face both radial
 // rings of the edge must be the rings the exact rule gives, and a fin is
-// skipped exactly when the exact degenerate test says so.  Gives "" or what
+// skipped exactly when the degenerate test says so.  Gives "" or what
 // went wrong; rings, when given, receive the final rings (a to b, b to a).
 std::string CheckBook(const Book &bk, std::vector<int> *rings = nullptr)
 {
@@ -193,7 +216,7 @@ std::string CheckBook(const Book &bk, std::vector<int> *rings = nullptr)
     const int faces = m->faceRes.liveCount;
     const int vertices = m->vertexRes.liveCount;
     if(WlzGMModelConstructSimplex3D(m.get(), t) != WLZ_ERR_NONE) return at + "error";
-    const bool skip = ExactDegenerate(bk.a, bk.b, bk.fin[i]);
+    const bool skip = RuleDegenerate(bk.a, bk.b, bk.fin[i]);
     if(m->faceRes.liveCount != faces + !skip)
       return at + (skip ? "made, but degenerate" : "skipped, but not degenerate");
     if(skip) continue;
@@ -424,10 +447,12 @@ TEST(GMExact3D, RadialRingsFollowTheExactRuleAtMixedMagnitudes)
   }
 }
 
-// Triangles at and beside the tolerance of the degenerate test, each given
-// to the construction in every order of its corners: the exact squared
-// area decides, whichever corner the sides are formed from.
-TEST(GMExact3D, DegenerateTestIsTheExactSquaredArea)
+// Triangles at and beside the tolerance of the degenerate test, and at
+// magnitudes where the squared double area overflows or only just holds,
+// each given to the construction in every order of its corners (all of
+// them decide alike here): the squared double area decides where it is a
+// number, the exact one where it is not.
+TEST(GMExact3D, DegenerateTestIsTheSquaredDoubleAreaExactWhereItOverflows)
 {
   // 38811364^2 + 58697855^2 is the integer of 1.0e-12 = m 2^-92, so a side
   // of 1024 along x beside a second side with those components over 2^56
@@ -443,8 +468,18 @@ TEST(GMExact3D, DegenerateTestIsTheExactSquaredArea)
     WlzDVertex3 p[3];
     bool made;
   } const cases[] = {
-      {"a long side with a real area across it, components far below it",
+      {"beside 1e308, a real area across a long side, the squared double area about 3e157",
        {V3(0, 0, 0), V3(1e308, 0, 0), V3(4.72e307, 3.9e-231, -5.6e-230)}, true},
+      {"beside 1e308, a side beyond the largest double, a real area across it",
+       {V3(-1e308, 0, 0), V3(1e308, 0, 0), V3(0, 1e-290, 0)}, true},
+      {"beside 1e308, a side beyond the largest double, an area below the tolerance across it",
+       {V3(-1e308, 0, 0), V3(1e308, 0, 0), V3(0, 1e-320, 0)}, false},
+      {"at 1e200, collinear: the squared double area is inf - inf",
+       {V3(1e200, 1e200, 1e200), V3(2e200, 2e200, 2e200), V3(4e200, 4e200, 4e200)}, false},
+      {"at 1e200, a right triangle: the squared double area is inf",
+       {V3(1e200, 1e200, 1e200), V3(2e200, 1e200, 1e200), V3(1e200, 2e200, 1e200)}, true},
+      {"legs of 0.001: the squared double area rounds to the tolerance, the exact one is above",
+       {V3(0, 0, 0), V3(0.001, 0, 0), V3(0, 0.001, 0)}, false},
       {"exactly the tolerance",
        {V3(0, 0, 0), V3(1024, 0, 0), V3(512, across(y, 1024), across(z, 1024))}, false},
       {"just above the tolerance",
@@ -452,7 +487,7 @@ TEST(GMExact3D, DegenerateTestIsTheExactSquaredArea)
       {"above the tolerance, the plain sum rounds onto it",
        {V3(0, 0, 0), V3(1024, 0, 0),
         V3(512, across(0x1.c1e0fb3ca4329p-22, 1024), across(0x1.e779cca3e418fp-21, 1024))},
-       true},
+       false},
       {"below the tolerance, the plain square rounds onto it",
        {V3(0, 0, 0), V3(1, 0, 0), V3(0.5, 1.0e-6, 0)}, false},
       {"exactly the tolerance, 2^1020 long with subnormal components across",
@@ -477,7 +512,7 @@ TEST(GMExact3D, DegenerateTestIsTheExactSquaredArea)
       SCOPED_TRACE(std::string(c.name) + ", order " + std::to_string(order));
       WlzDVertex3 t[3];
       for(int i = 0; i < 3; ++i) t[i] = c.p[order < 3 ? (order + i) % 3 : (order - i) % 3];
-      ASSERT_EQ(ExactDegenerate(t[0], t[1], t[2]), !c.made) << "the case itself";
+      ASSERT_EQ(RuleDegenerate(t[0], t[1], t[2]), !c.made) << "the case itself";
       WlzErrorNum err = WLZ_ERR_UNSPECIFIED;
       Model m(WlzGMModelNew(WLZ_GMMOD_3D, 0, 64, &err));
       ASSERT_EQ(err, WLZ_ERR_NONE);
@@ -488,13 +523,13 @@ TEST(GMExact3D, DegenerateTestIsTheExactSquaredArea)
 }
 
 // Slivers within a small fraction of the tolerance, one long side beside a
-// short height, at every magnitude from 2^-1074 up: the quick test with
-// its exact fallback gives the exact answer for every order of the
-// corners.
-TEST(GMExact3D, DegenerateAnswerIsExactForSliversAtEveryMagnitude)
+// short height, at every magnitude from 2^-1074 up: for every order of the
+// corners the test gives the rule's answer, the squared double area's
+// where it is a number and the exact one's where it overflows.
+TEST(GMExact3D, DegenerateAnswerIsTheRuleForSliversAtEveryMagnitude)
 {
   Draw g(77);
-  int wrong = 0, made = 0, skipped = 0;
+  int wrong = 0, made = 0, skipped = 0, overflowed = 0, notExact = 0;
   std::string firstWrong;
   for(int i = 0; i < 3000; ++i)
   {
@@ -508,13 +543,16 @@ TEST(GMExact3D, DegenerateAnswerIsExactForSliversAtEveryMagnitude)
     const double rel = (i % 4) ? std::pow(10.0, -16.0 + 14.0 * g.Unit()) : g.Unit();
     const double height = std::sqrt(kTolSq) / len * (1.0 + (g.Unit() < 0.5 ? -rel : rel));
     const WlzDVertex3 p[3] = {a, Add(a, dir, len), Add(Add(a, dir, g.In(0, 1) * len), n, height)};
-    const bool deg = ExactDegenerate(p[0], p[1], p[2]);
-    made += !deg;
-    skipped += deg;
+    const bool exact = RuleAreaAtMost(p[0], p[1], p[2], kTolSq);
     for(int order = 0; order < 6; ++order)
     {
       WlzDVertex3 t[3];
       for(int k = 0; k < 3; ++k) t[k] = p[order < 3 ? (order + k) % 3 : (order - k) % 3];
+      const bool deg = RuleDegenerate(t[0], t[1], t[2]);
+      made += !deg;
+      skipped += deg;
+      overflowed += !std::isfinite(FormulaAreaSq(t[0], t[1], t[2]));
+      notExact += deg != exact;
       if(WlzGeomTriangleAreaSqAtMost3D(t[0], t[1], t[2], kTolSq) != deg && wrong++ == 0)
       {
         char buf[256];
@@ -526,20 +564,19 @@ TEST(GMExact3D, DegenerateAnswerIsExactForSliversAtEveryMagnitude)
     }
   }
   EXPECT_EQ(wrong, 0) << "first: " << firstWrong;
-  // Both answers are well represented.
-  EXPECT_GT(made, 500);
-  EXPECT_GT(skipped, 500);
+  // Both answers are well represented, both ways of deciding are taken,
+  // and the rounded value departs from the exact one often enough to tell
+  // them apart.
+  EXPECT_GT(made, 3000);
+  EXPECT_GT(skipped, 3000);
+  EXPECT_GT(overflowed, 1000);
+  EXPECT_GT(notExact, 100);
 }
 
 // The exact forms alone, against the rational rules, where one test holds
 // the largest doubles beside the smallest subnormals: there the integers
 // they work in are longest, and large terms that cancel exactly leave the
 // smallest ones to decide.
-bool RuleAreaAtMost(WlzDVertex3 p0, WlzDVertex3 p1, WlzDVertex3 p2, double tolSq)
-{
-  QV c = QCross(QSub(QPos(p1), QPos(p0)), QSub(QPos(p2), QPos(p0)));
-  return QDot(c, c) <= Q(tolSq);
-}
 
 int RuleTripleSign(const WlzDVertex3 v[6])
 {
