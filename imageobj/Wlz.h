@@ -283,9 +283,8 @@ WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
  * doubles at most 1.0e-12) or one whose corners would not be three
  * vertices is skipped with WLZ_ERR_NONE and the model unchanged.  Within
  * rounding of the tolerance the value, and so the answer, can differ
- * between rotations of the same corners; the model writer lists a face
- * from its builder's first corner, which need not be the caller's, so such
- * a face can be skipped when the model is read back.  Non-finite positions
+ * between rotations of the same corners; the model writer lists every face
+ * from a corner that keeps it.  Non-finite positions
  * give WLZ_ERR_PARAM_DATA.  An integer model rounds the corners before it
  * tests and matches them.  The new face's loop use runs through the
  * corners in the given cyclic order.  A failure leaves the model as it was

@@ -12,9 +12,6 @@
 
 static const double WlzGMVertexTol3D = 1.0e-6;
 
-/* Squared double areas at or below this are degenerate. */
-static const double WlzGMDegenerateAreaSq = 1.0e-12;
-
 static int WlzGMVertex3Finite(const WlzDVertex3 *p)
 {
   return isfinite(p->vtX) && isfinite(p->vtY) && isfinite(p->vtZ);
@@ -138,11 +135,10 @@ WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model,
   /* The squared double area of the corners in the order given decides, as
    * any reader of the same corners in the same order works it out; only
    * where it overflows does the exact area.  Within rounding of the
-   * tolerance the answer can depend on the corner given first, and the
-   * model writer lists a face from its builder's first corner, which need
-   * not be the caller's. */
+   * tolerance the answer can depend on the corner given first, so the
+   * model writer lists each face from a corner that keeps it. */
   if(WlzGeomTriangleAreaSqAtMost3D(pos[0], pos[1], pos[2],
-                                   WlzGMDegenerateAreaSq))
+                                   WlzGMDegenerateAreaSq3D))
   {
     return WLZ_ERR_NONE;
   }

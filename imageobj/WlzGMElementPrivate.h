@@ -175,6 +175,10 @@ static inline double WlzGeomTriangleAreaSqPlain3D(WlzDVertex3 p0,
   return cz * cz + cy * cy + cx * cx;
 }
 
+/* Squared double areas at or below this make no triangle in the 3D
+ * construction. */
+static const double WlzGMDegenerateAreaSq3D = 1.0e-12;
+
 /* The degenerate test of the 3D construction: whether the squared double
  * area from corner 0 is at most tolSq, a value equal to tolSq included.
  * That value is what every reader of the same corners in the same order

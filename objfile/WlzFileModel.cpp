@@ -14,6 +14,7 @@
  * as that same contour and are written again unchanged.
  */
 #include "WlzFilePrivate.h"
+#include "WlzGMElementPrivate.h"
 
 /* Values of one vertex record, and whether they are integers. */
 static int WlzFileModelVertexValues(int type, int *isInt)
@@ -52,6 +53,41 @@ static WlzErrorNum WlzFileCheckGMModel(const WlzGMModel *model)
 
 /* Vertex records and simplices moved per read or write. */
 #define WLZ_FILE_MODEL_CHUNK 1024
+
+/* Turns a face's corners, in their cyclic order, so that the reader's
+ * construction, which decides whether a triangle is degenerate from the
+ * corner listed first, keeps the face.  Within rounding of the tolerance
+ * that answer can depend on the corner, and the face's loop use need not
+ * start at the corner its triangle was made from; listed from a corner
+ * that would skip it, a face of the model would be lost on reading.  The
+ * turn keeps the face's orientation and is made only where it is needed;
+ * a face that no corner keeps is listed as it stands. */
+static void WlzFileModelKeptFirst(const WlzGMEdgeT *corner[3])
+{
+  WlzDVertex3 p[3];
+  for(int j = 0; j < 3; ++j)
+  {
+    if(WlzGMVertexGetG3D(corner[j]->vertexT->diskT->vertex, &p[j]) !=
+       WLZ_ERR_NONE)
+    {
+      return;
+    }
+  }
+  for(int r = 0; r < 3; ++r)
+  {
+    if(!WlzGeomTriangleAreaSqAtMost3D(p[r], p[(r + 1) % 3], p[(r + 2) % 3],
+                                      WlzGMDegenerateAreaSq3D))
+    {
+      const WlzGMEdgeT *c[3] = {corner[r], corner[(r + 1) % 3],
+                                corner[(r + 2) % 3]};
+      for(int j = 0; j < 3; ++j)
+      {
+        corner[j] = c[j];
+      }
+      return;
+    }
+  }
+}
 
 WlzErrorNum WlzWriteGMModel(FILE *fp, WlzGMModel *model)
 {
@@ -150,6 +186,10 @@ WlzErrorNum WlzWriteGMModel(FILE *fp, WlzGMModel *model)
                                   : ((const WlzGMFace *)c)->loopT->edgeT;
       const WlzGMEdgeT *corner[3] = {et, is2D ? et->opposite : et->next,
                                      et->prev};
+      if(!is2D)
+      {
+        WlzFileModelKeptFirst(corner);
+      }
       for(int j = 0; j < nCorner; ++j)
       {
         iBuf[nCorner * k + j] = num[corner[j]->vertexT->diskT->vertex->idx];

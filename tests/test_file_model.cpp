@@ -184,14 +184,15 @@ TEST(FileModel, ModelsAtExtremeCoordinatesReadBackWhole)
   }
 }
 
-// A face is decided again from the corners as they are written, and the
-// writer lists it from its builder's first corner.  The triangle (0,0,0),
+// A face is decided again from the corner written first, and its loop use
+// need not start where its triangle was given.  The triangle (0,0,0),
 // (0.001,0.001,0), (0.002,0.003,0) has a squared double area of 1e-12 plus
-// 2 ulps from its first corner and exactly 1e-12 from its second: alone
-// it is written from its first corner and read back; after a triangle on
-// its second corner it is built from that corner, written from it and not
-// made again.
-TEST(FileModel, AFaceIsDecidedAgainFromItsWrittenFirstCorner)
+// 2 ulps from its first corner and exactly 1e-12 from its second: after a
+// triangle on its second corner its loop use starts there, and it would
+// not be made again from there.  The writer lists it from a corner that
+// keeps it, in the same cyclic order, so every face comes back, and the
+// model read back writes the same bytes.
+TEST(FileModel, AFaceIsWrittenFromACornerThatKeepsIt)
 {
   using Simplices = std::vector<std::vector<std::vector<double>>>;
   const std::vector<std::vector<double>> tie = {{0, 0, 0}, {0.001, 0.001, 0}, {0.002, 0.003, 0}};
@@ -204,17 +205,20 @@ TEST(FileModel, AFaceIsDecidedAgainFromItsWrittenFirstCorner)
     const char *name;
     Simplices tris;
     int read;
-  } cases[] = {{"alone", {tie}, 1}, {"after a triangle on its second corner", {onSecond, tie}, 1}};
+  } cases[] = {{"alone", {tie}, 1}, {"after a triangle on its second corner", {onSecond, tie}, 2}};
   for(const auto &c : cases)
   {
     SCOPED_TRACE(c.name);
     wlzt::Obj obj(wlzt::ContourObj(WLZ_GMMOD_3D, c.tris));
     EXPECT_EQ(ModelOf(obj)->faceRes.liveCount, (int)c.tris.size());
     WlzErrorNum err;
-    wlzt::Obj r = ReadOwned(wlzt::WriteBytes(obj.get()), &err);
+    const Bytes written = wlzt::WriteBytes(obj.get());
+    wlzt::Obj r = ReadOwned(written, &err);
     ASSERT_EQ(err, WLZ_ERR_NONE);
     EXPECT_EQ(ModelOf(r)->faceRes.liveCount, c.read);
     EXPECT_EQ(wlzgm::Check(ModelOf(r)).error, "");
+    EXPECT_EQ(wlzt::ModelSimplices(ModelOf(obj)), wlzt::ModelSimplices(ModelOf(r)));
+    EXPECT_EQ(wlzt::WriteBytes(r.get()), written);
   }
 }
 
