@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -88,6 +89,18 @@ TimedRun run_converter(const std::string &dir, const std::vector<std::string> &e
           execve(kProgram, argv, envp.data());
       },
       kSeconds);
+}
+
+// Runs `worker` on as many threads as there are cores, at least two, so
+// that several runs of the converter go on at once, and waits for them.
+void on_every_core(const std::function<void()> &worker)
+{
+  std::vector<std::thread> pool;
+  const unsigned hw = std::max(2u, std::thread::hardware_concurrency());
+  for(unsigned i = 0; i < hw; ++i)
+    pool.emplace_back(worker);
+  for(std::thread &th : pool)
+    th.join();
 }
 
 const char *const kPrompt = "Press any key to continue . . . ";
@@ -424,12 +437,7 @@ protected:
         }
       }
     };
-    std::vector<std::thread> pool;
-    const unsigned hw = std::max(2u, std::thread::hardware_concurrency());
-    for(unsigned i = 0; i < hw; ++i)
-      pool.emplace_back(worker);
-    for(std::thread &th : pool)
-      th.join();
+    on_every_core(worker);
     return t;
   }
 
@@ -563,12 +571,7 @@ TEST_F(ConvertMemory, OnATerminalTheCauseIsToldOnceAndThePromptComesLast)
       }
     }
   };
-  std::vector<std::thread> pool;
-  const unsigned hw = std::max(2u, std::thread::hardware_concurrency());
-  for(unsigned i = 0; i < hw; ++i)
-    pool.emplace_back(worker);
-  for(std::thread &th : pool)
-    th.join();
+  on_every_core(worker);
   EXPECT_TRUE(bad.empty()) << bad.size() << " of " << points.size() << " runs, the first: " << (bad.empty() ? "" : bad[0]);
 }
 

@@ -21,6 +21,7 @@
 #include "Wlz.h"
 #include "WlzGMChecker.h"
 #include "WlzGMElementPrivate.h"
+#include "FormulaAreaSq.h"
 
 namespace {
 
@@ -89,20 +90,6 @@ bool RuleAreaAtMost(WlzDVertex3 p0, WlzDVertex3 p1, WlzDVertex3 p2, double tolSq
 {
   QV c = QCross(QSub(QPos(p1), QPos(p0)), QSub(QPos(p2), QPos(p0)));
   return QDot(c, c) <= Q(tolSq);
-}
-
-// The squared double area in plain doubles as the construction states it:
-// u = p1 - p0, v = p2 - p0, c = u x v, c.z^2 + c.y^2 + c.x^2 summed in that
-// order.
-double FormulaAreaSq(WlzDVertex3 p0, WlzDVertex3 p1, WlzDVertex3 p2)
-{
-  const double ux = p1.vtX - p0.vtX, uy = p1.vtY - p0.vtY, uz = p1.vtZ - p0.vtZ;
-  const double vx = p2.vtX - p0.vtX, vy = p2.vtY - p0.vtY, vz = p2.vtZ - p0.vtZ;
-  const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
-  double a = cz * cz;
-  a += cy * cy;
-  a += cx * cx;
-  return a;
 }
 
 // The degenerate test as the construction states it: that value at most
