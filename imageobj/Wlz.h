@@ -284,11 +284,11 @@ WlzErrorNum WlzGMModelJoinVertices2D(WlzGMModel *model, WlzGMEdgeT *u0,
  * vertices is skipped with WLZ_ERR_NONE and the model unchanged.  Within
  * rounding of the tolerance the value, and so the answer, can differ
  * between rotations of the same corners; the model writer lists every face
- * from a corner that keeps it.  Non-finite positions
- * give WLZ_ERR_PARAM_DATA.  An integer model rounds the corners before it
- * tests and matches them.  The new face's loop use runs through the
- * corners in the given cyclic order.  A failure leaves the model as it was
- * but for deleted slots.  normals may be NULL. */
+ * from a corner that keeps it.  Non-finite positions give
+ * WLZ_ERR_PARAM_DATA.  An integer model rounds the corners before it tests
+ * and matches them.  The new face's loop use runs through the corners in
+ * the given cyclic order.  A failure leaves the model as it was but for
+ * deleted slots.  normals may be NULL. */
 WlzErrorNum WlzGMModelConstructSimplex3D(WlzGMModel *model, WlzDVertex3 *pos);
 WlzErrorNum WlzGMModelConstructSimplex3N(WlzGMModel *model, WlzDVertex3 *pos,
                                          WlzDVertex3 *normals);

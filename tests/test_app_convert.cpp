@@ -41,6 +41,7 @@
 #include "VOLIO.h"
 #include "Volume.h"
 #include "WlzBytes.h"
+#include "Sanitized.h"
 
 namespace {
 
@@ -1101,19 +1102,6 @@ TEST_F(Convert, RunInTheBackgroundOfATerminalDoesNotStopAtThePause)
 
 namespace {
 
-// A sanitizer's runtime reserves far more address space than a limit that
-// a batch system sets leaves, so the runs under one need a plain build.
-bool sanitized()
-{
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-  return __has_feature(address_sanitizer);
-#else
-  return false;
-#endif
-}
-
 // The program in `dir` with its address space held to `kb` KB, as
 // "ulimit -v" holds it.
 Result run_limited(const std::string &dir, long kb)
@@ -1135,7 +1123,7 @@ Result run_limited(const std::string &dir, long kb)
 // (a worker that the system could not start leaves the work to the others).
 TEST_F(Convert, AFolderAfterAFileUnderAnAddressSpaceLimitIsNoFileNotALackOfMemory)
 {
-  if(sanitized())
+  if(kAddressSanitized)
     GTEST_SKIP() << "a sanitizer's runtime does not run under an address-space limit";
   const int x = 64, y = 48, z = 16;
   const std::vector<std::uint8_t> a = box3D(x, y, z, 0, 0, 0, [](int k, int l, int c) { return (k * 37 + l * 5 + c) % 256; });
@@ -1179,7 +1167,7 @@ TEST_F(Convert, AFolderAfterAFileUnderAnAddressSpaceLimitIsNoFileNotALackOfMemor
 // cannot hold them: the volume's own message, with its size and its file.
 TEST_F(Convert, AVolumeThatAnAddressSpaceLimitCannotHoldNamesItsSizeAndFile)
 {
-  if(sanitized())
+  if(kAddressSanitized)
     GTEST_SKIP() << "a sanitizer's runtime does not run under an address-space limit";
   make_in();
   Object3D o;

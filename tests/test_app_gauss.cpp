@@ -16,6 +16,7 @@
 #include "CapturedStdout.h"
 #include "EglContext.h"
 #include "GaussKernel.h"
+#include "Sanitized.h"
 
 namespace {
 
@@ -188,13 +189,7 @@ TEST(GaussKernel, SigmaOfZeroOrBelowIsRefusedInsteadOfFillingNaN)
 TEST(GaussKernel, AKernelThatCannotBeHadIsRefused)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-#if defined(__SANITIZE_ADDRESS__)
-  const bool sanitized = true;
-#elif defined(__has_feature)
-  const bool sanitized = __has_feature(address_sanitizer);
-#else
-  const bool sanitized = false;
-#endif
+  const bool sanitized = kAddressSanitized;
   const struct
   {
     const char *what;

@@ -14,19 +14,12 @@
 #include <unistd.h>
 
 #include "WlzFileTestUtil.h"
+#include "Sanitized.h"
 
 using wlzt::B;
 using wlzt::Bytes;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-#define WLZ_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WLZ_TEST_ASAN 1
-#endif
-#endif
 
 // The pipe read with the signature the file and memory reads share.
 wlzt::Obj ReadFromPipe(const Bytes &b, WlzErrorNum *err)
