@@ -153,30 +153,45 @@ QString slice_name(const QString &prefix, int k)
  * 5% to 30% larger (and levels 4 and 5 noisy ones up to 49% larger). */
 const int kSliceCompression = 61;
 
+/* How a slice's write ended. */
+enum class SliceWrite
+{
+  written,
+  no_memory,   /* memory ran out on the way: the message says so */
+  not_written  /* the file could not be written */
+};
+
 /* Encodes the image as PNG in memory, then writes it through a temporary
- * file that takes the name only once it is complete. */
-bool write_png(const QImage &img, const QString &path)
+ * file that takes the name only once it is complete.  Encoding into a
+ * buffer fails only where memory does (the image writer answers false and
+ * may print nothing, or Qt's arrays throw), except for a plane beyond the
+ * writer's side limit, which it refuses as invalid. */
+SliceWrite write_png(const QImage &img, const QString &path)
 {
   if(img.isNull())
   {
-    return false;
+    return SliceWrite::not_written;
   }
+  const bool within = img.width() <= VolumeIO::max_slice_side && img.height() <= VolumeIO::max_slice_side;
+  const SliceWrite unencoded = within ? SliceWrite::no_memory : SliceWrite::not_written;
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
     if(!buffer.open(QIODevice::WriteOnly))
     {
-      return false;
+      return unencoded;
     }
     QImageWriter writer(&buffer, "PNG");
     writer.setCompression(kSliceCompression);
     if(!writer.write(img))
     {
-      return false;
+      return unencoded;
     }
   }
   VolioOutFile file(path);
-  return file.open() && file.write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && file.commit();
+  return (file.open() && file.write(bytes.constData(), static_cast<std::size_t>(bytes.size())) && file.commit())
+             ? SliceWrite::written
+             : SliceWrite::not_written;
 }
 } // namespace
 
@@ -206,11 +221,14 @@ void VolumeIO::save_PNGstack(QString folder)
   const int threads = static_cast<int>(std::max<std::size_t>(
       1, std::min<std::size_t>(fit, static_cast<std::size_t>(std::min(volio_worker_count(workers), z)))));
   std::vector<QString> names;
+  /* Set by the task of a slice that failed for want of memory. */
+  std::vector<unsigned char> no_memory;
   try
   {
     {
       OwnMemoryAnswer answered;
       names.resize(static_cast<std::size_t>(z));
+      no_memory.resize(static_cast<std::size_t>(z));
     }
     for(int k = 0; k < z; ++k)
     {
@@ -264,9 +282,20 @@ void VolumeIO::save_PNGstack(QString folder)
     {
       buf[v] = 0xff000000u | (0x010101u * src[v]);
     }
-    QImage img(reinterpret_cast<uchar *>(buf), x, y,
-               static_cast<qsizetype>(x) * 4, QImage::Format_RGB32);
-    return write_png(img, names[static_cast<std::size_t>(k)]);
+    SliceWrite result;
+    try
+    {
+      QImage img(reinterpret_cast<uchar *>(buf), x, y,
+                 static_cast<qsizetype>(x) * 4, QImage::Format_RGB32);
+      result = write_png(img, names[static_cast<std::size_t>(k)]);
+    }
+    catch(const std::bad_alloc &)
+    {
+      result = SliceWrite::no_memory;
+    }
+    /* Read by report after the pool has recorded the task's end. */
+    no_memory[static_cast<std::size_t>(k)] = (result == SliceWrite::no_memory);
+    return result == SliceWrite::written;
   };
   VolioProgress shown("\r\r      Progress = %.2f%%");
   auto report = [&](int k, bool ok) -> bool {
@@ -276,7 +305,11 @@ void VolumeIO::save_PNGstack(QString folder)
       volio_fatal_begin();
     }
     shown.show(static_cast<double>(static_cast<float>(k + 1) / static_cast<float>(z) * 100.0f));
-    if(!ok)
+    if(!ok && no_memory[static_cast<std::size_t>(k)])
+    {
+      std::printf("\nERROR: Memory Allocation failed...  [VOLIOsave_PNGstack()]\n");
+    }
+    else if(!ok)
     {
       std::printf("\nERROR: Writing PNG slice %s...  [VOLIOsave_PNGstack()]\n",
                   names[static_cast<std::size_t>(k)].toLocal8Bit().constData());
@@ -430,7 +463,12 @@ void VolumeIO::save_singlePNG(QString name, int)
     }
   }
   /* A lost image is not kept quiet, as a lost slice is not. */
-  if(!write_png(img, name))
+  const SliceWrite result = write_png(img, name);
+  if(result == SliceWrite::no_memory)
+  {
+    volio_fatal("ERROR: Memory Allocation failed...  [VOLIOsave_singlePNG()]\n");
+  }
+  if(result != SliceWrite::written)
   {
     std::printf("ERROR: Writing PNG image %s...  [VOLIOsave_singlePNG()]\n", volio_local_path(name).constData());
     volio_fatal("");

@@ -5,7 +5,8 @@
 // main thread or the n-th made by the workers, for every n in turn.  Every
 // run must end within 30 s, either with status 0, the closing line and
 // exactly the right slices, or with status 1 and a message that says that
-// memory ran out or names the slice that could not be written; slice files
+// memory ran out (nothing else fails in these runs, so a message that
+// blames a slice's write names the wrong cause); slice files
 // stay whole (the old ones or the new ones), no temporary file is left and
 // nothing is written outside the output folders.
 #include <gtest/gtest.h>
@@ -188,12 +189,11 @@ Ending ending_of(const std::string &out)
 }
 
 // The messages that say memory ran out: the converter's own, the loader's,
-// and the volume's, which names its size; or a slice that could not be
-// written.
-bool says_memory_or_slice(const std::string &error)
+// and the volume's, which names its size.
+bool says_memory(const std::string &error)
 {
   auto starts = [&](const char *text) { return error.compare(0, std::strlen(text), text) == 0; };
-  return starts("ERROR: Memory Allocation failed...") || starts("ERROR: Writing PNG slice ") ||
+  return starts("ERROR: Memory Allocation failed...") ||
          (starts("ERROR: Volume of x: ") && error.find(" too large for memory in ") != std::string::npos);
 }
 
@@ -232,7 +232,7 @@ std::set<std::string> entries_below(const fs::path &root)
 enum class Outcome
 {
   done,          // status 0 with the right slices
-  error,         // status 1 saying that memory ran out or naming the slice
+  error,         // status 1 saying that memory ran out
   hang,          // killed at the deadline
   abort,         // SIGABRT
   segv,          // SIGSEGV or SIGBUS
@@ -384,14 +384,14 @@ protected:
       *why = broken;
       return Outcome::wrong_output;
     }
-    // A run that fails says once that memory ran out or names the slice it
-    // could not write, and the prompt comes last.  Memory that the C
+    // A run that fails says once that memory ran out, and the prompt comes
+    // last.  Memory that the C
     // library's own start-up cannot have, before the program runs, is
     // reported by that library in its own words.
     if(r.status == 1 && r.out.find("Out of memory") != std::string::npos)
       return Outcome::error;
     const Ending e = ending_of(r.out);
-    if(r.status == 1 && e.errors.size() == 1 && says_memory_or_slice(e.errors[0]) && e.promptLast)
+    if(r.status == 1 && e.errors.size() == 1 && says_memory(e.errors[0]) && e.promptLast)
       return Outcome::error;
     *why = "status " + std::to_string(r.status) + ", " + std::to_string(e.errors.size()) + " messages" +
            (e.promptLast ? "" : ", the prompt not last");
@@ -561,7 +561,7 @@ TEST_F(ConvertMemory, OnATerminalTheCauseIsToldOnceAndThePromptComesLast)
       const bool good = !r.hung && r.signal == 0 && e.promptLast &&
                         ((r.status == 0 && e.errors.empty() &&
                           r.out.find("\r\nFINISHED SUCCESSFULLY!\r\n") != std::string::npos) ||
-                         (r.status == 1 && e.errors.size() == 1 && says_memory_or_slice(e.errors[0])));
+                         (r.status == 1 && e.errors.size() == 1 && says_memory(e.errors[0])));
       if(!good)
       {
         std::lock_guard<std::mutex> g(lock);

@@ -394,23 +394,41 @@ TEST_F(PngStack, ParallelOutputIsByteIdenticalToSequential)
     EXPECT_EQ(file_bytes(path("one/" + n)), file_bytes(path("many/" + n))) << n.toStdString();
 }
 
+// A slice that cannot be written names the slice, whether its folder is
+// missing or its plane is wider than the image writer takes: neither is a
+// lack of memory.
 TEST_F(PngStack, UnwritableSliceIsFatal)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  Volume v;
-  fill_pattern(v, 3, 3, 4);
-  VolumeIO io;
-  io.vol = &v;
-  io.workers = 3;
-  const QString missing = path("no/such/folder");
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);  // the message goes to standard output; let the matcher see it
-        io.save_PNGstack(missing);
-      },
-      testing::ExitedWithCode(1),
-      "Progress = 25.00%\nERROR: Writing PNG slice .*no/such/folder/Slice000.png...  "
-      "\\[VOLIOsave_PNGstack\\(\\)\\]\nPress any key to continue . . . \n$");
+  const struct
+  {
+    const char *what;
+    int x, y, z;
+    const char *folder;
+    const char *progress;
+  } cases[] = {
+      {"missing folder", 3, 3, 4, "no/such/folder", "25.00"},
+      {"plane beyond the writer's width", VolumeIO::max_slice_side + 1, 1, 1, "wide", "100.00"},
+  };
+  ASSERT_TRUE(QDir(tmp.path()).mkdir("wide"));
+  for(const auto &c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Volume v;
+    fill_pattern(v, c.x, c.y, c.z);
+    VolumeIO io;
+    io.vol = &v;
+    io.workers = 3;
+    const QString folder = path(c.folder);
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);  // the message goes to standard output; let the matcher see it
+          io.save_PNGstack(folder);
+        },
+        testing::ExitedWithCode(1),
+        std::string("Progress = ") + c.progress + "%\nERROR: Writing PNG slice .*" + c.folder +
+            "/Slice000.png...  \\[VOLIOsave_PNGstack\\(\\)\\]\nPress any key to continue . . . \n$");
+  }
 }
 
 TEST_F(PngStack, LoadReadsTheStackBackInPlaneOrder)
