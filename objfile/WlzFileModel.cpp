@@ -62,23 +62,15 @@ static WlzErrorNum WlzFileCheckGMModel(const WlzGMModel *model)
  * that would skip it, a face of the model would be lost on reading.  The
  * turn keeps the face's orientation and is made only where it is needed;
  * a face that no corner keeps is listed as it stands. */
-static void WlzFileModelKeptFirst(int type, const WlzGMEdgeT *corner[3])
+static void WlzFileModelKeptFirst(const WlzGMEdgeT *corner[3])
 {
   WlzDVertex3 p[3];
   for(int j = 0; j < 3; ++j)
   {
-    /* Read as the vertex records are: every vertex has the geometry of
-     * the model's type. */
-    const WlzGMVertexGU g = corner[j]->vertexT->diskT->vertex->geometry;
-    if(type == WLZ_GMMOD_3I)
+    if(WlzGMVertexGetG3D(corner[j]->vertexT->diskT->vertex, &p[j]) !=
+       WLZ_ERR_NONE)
     {
-      p[j].vtX = g.vg3I->position.vtX;
-      p[j].vtY = g.vg3I->position.vtY;
-      p[j].vtZ = g.vg3I->position.vtZ;
-    }
-    else
-    {
-      p[j] = (type == WLZ_GMMOD_3D) ? g.vg3D->position : g.vg3N->position;
+      return;
     }
   }
   for(int r = 0; r < 3; ++r)
@@ -196,7 +188,7 @@ WlzErrorNum WlzWriteGMModel(FILE *fp, WlzGMModel *model)
                                      et->prev};
       if(!is2D)
       {
-        WlzFileModelKeptFirst(model->type, corner);
+        WlzFileModelKeptFirst(corner);
       }
       for(int j = 0; j < nCorner; ++j)
       {
