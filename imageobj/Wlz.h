@@ -180,8 +180,10 @@ WlzErrorNum WlzGMVertexSetG3N(WlzGMVertex *vertex, WlzDVertex3 pos,
 WlzErrorNum WlzGMVertexGetG3D(WlzGMVertex *vertex, WlzDVertex3 *dst);
 WlzErrorNum WlzGMVertexGetG2D(WlzGMVertex *vertex, WlzDVertex2 *dst);
 
-/* Vertex hashing: buckets are hash % vertexHashSize, chains ascending in
- * (z, y, x) with the tolerance 1.0e-6.  A coordinate whose whole part
+/* Vertex hashing: buckets are hash % vertexHashSize; a vertex is inserted
+ * before the first of its chain that does not compare below it in (z, y, x)
+ * with the tolerance 1.0e-6, and a lookup gives the first vertex of the
+ * chain that compares equal to the position.  A coordinate whose whole part
  * times its multiplier leaves the 64-bit range (beyond about 1e13) adds a
  * term mixed from that whole part's bits, so far-out vertices spread over
  * the buckets too; a non-finite one adds 0.  Lookup and insertion need a

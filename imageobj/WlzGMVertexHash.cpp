@@ -1,8 +1,12 @@
 /*
  * The vertex hash table of geometric models: a position hashed with a
  * tolerance, the tolerant ordering of positions, lookup and sorted
- * insertion.  Chains are kept in ascending (z, y, x) order, so a lookup
- * stops at the first vertex past the wanted position.
+ * insertion.  Insertion keeps each vertex after every neighbour that
+ * compares below it, but equality within the tolerance does not carry
+ * over (z 0 equals z 0.6e-6, which equals z 1.2e-6, which is above z 0),
+ * so a chain need not be ordered as a whole: a vertex may stand after one
+ * that compares above it.  A lookup therefore walks the whole chain and
+ * takes the first vertex that compares equal.
  */
 #include <math.h>
 #include <stdint.h>
@@ -119,8 +123,11 @@ int WlzGMVertexCmp3D(WlzGMVertex *vertex, WlzDVertex3 pos)
   return WlzGeomCmpVertex3D(p, pos, WlzGMVertexTol);
 }
 
-/* Walks the chain of bucket b for the vertex at pos; chains are ascending,
- * so the walk stops at the first vertex past pos. */
+/* Walks the chain of bucket b for the vertex at pos: the first vertex of
+ * the chain that compares equal, or NULL.  A vertex that compares above pos
+ * does not end the walk, since an equal one may stand after it; the chains
+ * hold about one vertex at the default hash sizes, so going on to the end
+ * costs little. */
 template <typename V, typename Get, typename Cmp>
 static WlzGMVertex *WlzGMModelMatchVertex(WlzGMModel *model, unsigned int h,
                                           V pos, Get get, Cmp cmp)
@@ -134,10 +141,6 @@ static WlzGMVertex *WlzGMModelMatchVertex(WlzGMModel *model, unsigned int h,
     if(c == 0)
     {
       return v;
-    }
-    if(c > 0)
-    {
-      break;
     }
   }
   return NULL;
@@ -158,7 +161,8 @@ WlzGMVertex *WlzGMModelMatchVertexG3D(WlzGMModel *model, WlzDVertex3 pos)
 /* The walks go side by side, one step of each in turn, so that the cache
  * misses of the three overlap where the model is too large for the caches
  * (as a surface fed in no particular order leaves it) instead of coming
- * one after the other. */
+ * one after the other.  Each walk ends at its first equal vertex or at the
+ * end of its chain, as WlzGMModelMatchVertex's does. */
 void WlzGMModelMatchVerticesG3D(WlzGMModel *model, int n,
                                 const WlzDVertex3 *pos, WlzGMVertex **dst)
 {
@@ -187,14 +191,16 @@ void WlzGMModelMatchVerticesG3D(WlzGMModel *model, int n,
       {
         dst[i] = v;
       }
-      at[i] = (c < 0) ? v->next : NULL;
+      at[i] = (c != 0) ? v->next : NULL;
       walking -= (at[i] == NULL);
     }
   }
 }
 
-/* A vertex equal within the tolerance to one already present goes before
- * it, so later lookups find the newer one. */
+/* The vertex goes before the first one that does not compare below it, so
+ * a vertex equal within the tolerance to one already present goes before
+ * it, and later lookups, which take the first equal vertex in the chain,
+ * find the newer one. */
 void WlzGMModelAddVertex(WlzGMModel *model, WlzGMVertex *vertex)
 {
   WlzDVertex3 p = {0.0, 0.0, 0.0};

@@ -13,6 +13,7 @@
 
 #include "WlzFileTestUtil.h"
 #include "WlzGMChecker.h"
+#include "NearlyFlat.h"
 #include "WlzTestObjects.h"
 
 using wlzt::B;
@@ -309,6 +310,33 @@ TEST(FileModel, HashSizeFollowsTheVertexCount)
     EXPECT_EQ(ModelOf(r)->vertexHashSize, n < 1024 ? 1024 : n);
     EXPECT_EQ(ModelOf(r)->vertexRes.liveCount, n);
   }
+}
+
+// A nearly flat random surface, whose hash chains the tolerant order cannot
+// sort as a whole, reads back with a vertex per point and a shell per
+// piece, as it was built, and with the same triangles.
+TEST(FileModel, NearlyFlatSurfaceReadsBackWithItsVerticesAndShells)
+{
+  const NearlyFlat f = MakeNearlyFlat(1000, 1000, 3, 1);
+  std::vector<std::vector<std::vector<double>>> tris;
+  for(const auto &s : f.simplices)
+  {
+    tris.emplace_back();
+    for(int p : s) tris.back().push_back({f.points[p][0], f.points[p][1], f.points[p][2]});
+  }
+  wlzt::Obj obj(wlzt::ContourObj(WLZ_GMMOD_3D, tris));
+  wlzgm::Report built = wlzgm::Check(ModelOf(obj));
+  ASSERT_EQ(built.error, "");
+  EXPECT_EQ(built.vertices, f.used);
+  EXPECT_EQ(built.shells, f.pieces);
+  WlzErrorNum err;
+  wlzt::Obj r = ReadOwned(wlzt::WriteBytes(obj.get()), &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  wlzgm::Report read = wlzgm::Check(ModelOf(r));
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(read.vertices, built.vertices);
+  EXPECT_EQ(read.shells, built.shells);
+  EXPECT_EQ(wlzt::ModelSimplices(ModelOf(obj)), wlzt::ModelSimplices(ModelOf(r)));
 }
 
 TEST(FileModel, HostileRecords)

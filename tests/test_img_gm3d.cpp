@@ -23,6 +23,7 @@
 #include "WlzGMChecker.h"
 #include "WlzGMElementPrivate.h"
 #include "FormulaAreaSq.h"
+#include "NearlyFlat.h"
 
 namespace {
 
@@ -1725,6 +1726,58 @@ TEST(GMConstruct3D, SeparateSurfacesStaySeparateShells)
   Built b = Build(tris);
   ASSERT_EQ(b.Verify(), "");
   EXPECT_EQ(wlzgm::Check(b.m.get()).shells, 3);
+}
+
+// A corner at the exact position of a vertex is that vertex, wherever the
+// vertex stands in its chain.  With one bucket the chain runs (0,0,0),
+// (0,10,-0.9e-6), (0,-5,0.9e-6), ... after the first two triangles, and its
+// head compares above (0,-5,0.9e-6): z equal within the tolerance, y above.
+// The third triangle's first corner is the first triangle's second.
+TEST(GMConstruct3D, ACornerIsTheVertexAtItsPositionWhereverItsChainHoldsIt)
+{
+  const std::vector<Tri> tris = {
+      {V3(0, 10, -0.9e-6), V3(0, -5, 0.9e-6), V3(0, 0, 100)},
+      {V3(0, 0, 0), V3(0, 0, 200), V3(1, 0, 200)},
+      {V3(0, -5, 0.9e-6), V3(0, 0, 300), V3(1, 1, 300)}};
+  for(int hash: {1, 9, 64})
+  {
+    SCOPED_TRACE("buckets " + std::to_string(hash));
+    Built b{NewModel(WLZ_GMMOD_3D, 0, hash), {}};
+    for(const Tri &t: tris) ASSERT_EQ(b.Add(t), WLZ_ERR_NONE);
+    ASSERT_EQ(b.Verify(), "");
+    EXPECT_EQ(b.m->vertexRes.liveCount, 8);
+    EXPECT_EQ(b.m->shellRes.liveCount, 2);
+    WlzGMVertex *shared = Find(b.m.get(), tris[0][1]);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(WlzGMVertexGetShell(shared),
+              WlzGMVertexGetShell(Find(b.m.get(), V3(1, 1, 300))));
+  }
+}
+
+// Nearly flat random surfaces make one vertex per point and one shell per
+// piece, however few the buckets and so however long the chains.
+TEST(GMConstruct3D, NearlyFlatSurfacesMakeOneVertexPerPointWithAnyHashSize)
+{
+  const NearlyFlat f = MakeNearlyFlat(300, 1500, 3, 11);
+  for(int hash: {1, 7, 1024})
+  {
+    SCOPED_TRACE("buckets " + std::to_string(hash));
+    Built b{NewModel(WLZ_GMMOD_3D, 0, hash), {}};
+    for(const auto &s: f.simplices)
+    {
+      Tri t;
+      for(int j = 0; j < 3; ++j)
+      {
+        const auto &p = f.points[s[j]];
+        t[j] = V3(p[0], p[1], p[2]);
+      }
+      ASSERT_EQ(b.Add(t), WLZ_ERR_NONE);
+    }
+    ASSERT_EQ(b.Verify(), "");
+    EXPECT_EQ(b.m->faceRes.liveCount, (int)f.simplices.size());
+    EXPECT_EQ(b.m->vertexRes.liveCount, f.used);
+    EXPECT_EQ(b.m->shellRes.liveCount, f.pieces);
+  }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "AllocFailLoop.h"
 #include "Wlz.h"
 #include "WlzGMChecker.h"
+#include "NearlyFlat.h"
 
 namespace {
 
@@ -388,6 +389,47 @@ TEST(GMConstruct2D, VeryShortEdgeAtABusyVertexMakesASecondVertex)
   EXPECT_EQ(WlzGMVertexGetShell(second),
             WlzGMVertexGetShell(WlzGMModelMatchVertexG2D(m.get(), V2(1, -4))));
   EXPECT_MODEL_OK(m.get());
+}
+
+// An end at the exact position of a vertex is that vertex, wherever the
+// vertex stands in its chain.  With one bucket the chain runs (0,0),
+// (10,-0.9e-6), (-5,0.9e-6) as (x, y) after the first two edges, and its
+// head compares above (-5,0.9e-6): y equal within the tolerance, x above.
+// Random nearly flat edge sets likewise make one vertex per point and one
+// shell per piece with any number of buckets.
+TEST(GMConstruct2D, AnEndIsTheVertexAtItsPositionWhereverItsChainHoldsIt)
+{
+  const NearlyFlat f = MakeNearlyFlat(300, 600, 2, 5);
+  struct Case
+  {
+    const char *name;
+    std::vector<std::pair<WlzDVertex2, WlzDVertex2>> edges;
+    int vertices, shells;
+  };
+  std::vector<Case> cases = {
+      {"three edges",
+       {{V2(10, -0.9e-6), V2(-5, 0.9e-6)}, {V2(0, 0), V2(0, 100)}, {V2(-5, 0.9e-6), V2(50, 50)}},
+       5, 2},
+      {"random edges", {}, f.used, f.pieces}};
+  for(const auto &s: f.simplices)
+  {
+    const auto &p = f.points[s[0]], &q = f.points[s[1]];
+    cases[1].edges.push_back({V2(p[0], p[2]), V2(q[0], q[2])});
+  }
+  for(const Case &c: cases)
+  {
+    for(int hash: {1, 7, 1024})
+    {
+      SCOPED_TRACE(std::string(c.name) + ", buckets " + std::to_string(hash));
+      Model m = NewModel(WLZ_GMMOD_2D, 0, hash);
+      for(const auto &e: c.edges) ASSERT_EQ(Edge(m.get(), e.first, e.second), WLZ_ERR_NONE);
+      wlzgm::Report r = wlzgm::Check(m.get());
+      ASSERT_TRUE(r.ok()) << r.error;
+      EXPECT_EQ(m->edgeRes.liveCount, (int)c.edges.size());
+      EXPECT_EQ(m->vertexRes.liveCount, c.vertices);
+      EXPECT_EQ(r.shells, c.shells);
+    }
+  }
 }
 
 TEST(GMConstruct2D, IntegerModelsRoundEndsAndNewShellBoxes)

@@ -13,6 +13,7 @@
 
 #include "Wlz.h"
 #include "WlzGMChecker.h"
+#include "WlzGMElementPrivate.h"
 
 namespace {
 
@@ -374,7 +375,7 @@ TEST(GMVertexHash, TolerantOrderingZThenYThenX)
   EXPECT_EQ(WlzGeomCmpVertex2D(V2(1, 5), V2(1 + 1e-6, 5), 1.0e-6), 0);
 }
 
-TEST(GMVertexHash, OneBucketChainStaysSortedAndLookupStopsEarly)
+TEST(GMVertexHash, OneBucketChainStaysSortedAndMissesFindNothing)
 {
   Model m = NewModel(WLZ_GMMOD_2D, 4, 1);
   std::vector<WlzGMVertex *> vs;
@@ -420,6 +421,64 @@ TEST(GMVertexHash, InsertionAndLookupAgreeOnBuckets)
   }
   for(const auto &pv: all)
     EXPECT_EQ(WlzGMModelMatchVertexG2D(m.get(), pv.first), pv.second);
+}
+
+// Equality within the tolerance does not carry over, so sorted insertion
+// can leave a vertex ahead of one it compares above: inserted in the order
+// A, B, X, the chain runs X, A, B although X is above B (z 1.8e-6 against 0
+// in 3D, y 1.8e-6 against 0 in 2D).  Every vertex is still found at its own
+// position, by each lookup.
+TEST(GMVertexHash, LookupFindsAnEqualVertexBehindOneThatComparesAbove)
+{
+  const WlzDVertex3 a = V3(0, 0, 0.9e-6), b = V3(0, 10, 0), x = V3(0, -10, 1.8e-6);
+  const WlzDVertex2 a2 = V2(0, 0.9e-6), b2 = V2(10, 0), x2 = V2(-10, 1.8e-6);
+  ASSERT_EQ(WlzGeomCmpVertex3D(x, b, 1.0e-6), 1);
+  ASSERT_EQ(WlzGeomCmpVertex2D(x2, b2, 1.0e-6), 1);
+  for(WlzGMModelType t: {WLZ_GMMOD_2D, WLZ_GMMOD_3D})
+  {
+    SCOPED_TRACE(t);
+    const bool is2D = (t == WLZ_GMMOD_2D);
+    Model m = NewModel(t, 4, 1);
+    std::vector<WlzGMVertex *> vs;
+    for(int i = 0; i < 3; ++i)
+    {
+      WlzGMVertex *v = WlzGMModelNewVertex(m.get(), nullptr);
+      ASSERT_NE(v, nullptr);
+      const WlzDVertex2 p2[3] = {a2, b2, x2};
+      const WlzDVertex3 p3[3] = {a, b, x};
+      ASSERT_EQ(is2D ? WlzGMVertexSetG2D(v, p2[i]) : WlzGMVertexSetG3D(v, p3[i]),
+                WLZ_ERR_NONE);
+      WlzGMModelAddVertex(m.get(), v);
+      vs.push_back(v);
+    }
+    WlzGMVertex *va = vs[0], *vb = vs[1], *vx = vs[2];
+    ASSERT_EQ(m->vertexHash[0], vx);
+    ASSERT_EQ(vx->next, va);
+    ASSERT_EQ(va->next, vb);
+    if(is2D)
+    {
+      EXPECT_EQ(WlzGMModelMatchVertexG2D(m.get(), b2), vb);
+      EXPECT_EQ(WlzGMModelMatchVertexG2D(m.get(), a2), va);
+      EXPECT_EQ(WlzGMModelMatchVertexG2D(m.get(), x2), vx);
+      EXPECT_EQ(WlzGMModelMatchVertexG2D(m.get(), V2(10, 3.0e-6)), nullptr);
+      continue;
+    }
+    EXPECT_EQ(WlzGMModelMatchVertexG3D(m.get(), b), vb);
+    EXPECT_EQ(WlzGMModelMatchVertexG3D(m.get(), a), va);
+    EXPECT_EQ(WlzGMModelMatchVertexG3D(m.get(), x), vx);
+    EXPECT_EQ(WlzGMModelMatchVertexG3D(m.get(), V3(0, 10, 3.0e-6)), nullptr);
+    // The three side by side, the one behind last and first.
+    const WlzDVertex3 q[3] = {x, a, b}, r[3] = {b, V3(0, 10, 3.0e-6), x};
+    WlzGMVertex *got[3] = {nullptr, nullptr, nullptr};
+    WlzGMModelMatchVerticesG3D(m.get(), 3, q, got);
+    EXPECT_EQ(got[0], vx);
+    EXPECT_EQ(got[1], va);
+    EXPECT_EQ(got[2], vb);
+    WlzGMModelMatchVerticesG3D(m.get(), 3, r, got);
+    EXPECT_EQ(got[0], vb);
+    EXPECT_EQ(got[1], nullptr);
+    EXPECT_EQ(got[2], vx);
+  }
 }
 
 // ---- Geometric tests ----
