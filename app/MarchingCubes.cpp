@@ -12,6 +12,7 @@
 #include "ParallelPlanes.h"
 #include "AppLimits.h"
 #include "VOLIO.h"
+#include "VOLIOThreads.h"
 #include "WlzCheckedPrivate.h"
 
 namespace
@@ -148,7 +149,10 @@ int grid_workers(int n, int threads)
     return 0;
   }
   const std::uint64_t fit = (memory - static_cast<std::uint64_t>(shared)) / static_cast<std::uint64_t>(worker);
-  return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), fit));
+  const int held = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(threads), fit));
+  /* Under an address-space limit, as many as have room for their slabs;
+   * one, on the calling thread, whatever the limit leaves. */
+  return held > 1 ? volio_workers_that_fit(held, static_cast<std::size_t>(worker)) : held;
 }
 }  // namespace
 

@@ -18,6 +18,7 @@
 
 #include "OwnMemoryAnswer.h"
 #include "VOLIOPrivate.h"
+#include "VOLIOThreads.h"
 
 namespace {
 
@@ -153,6 +154,10 @@ QString slice_name(const QString &prefix, int k)
  * 5% to 30% larger (and levels 4 and 5 noisy ones up to 49% larger). */
 const int kSliceCompression = 61;
 
+/* What the PNG encoder holds for one slice beside its rows: zlib's deflate
+ * state at that level (about 270 KB) and the image writer's own records. */
+const std::size_t kEncoderStateBytes = std::size_t(512) << 10;
+
 /* How a slice's write ended. */
 enum class SliceWrite
 {
@@ -218,8 +223,15 @@ void VolumeIO::save_PNGstack(QString folder)
    * do not run out of memory where one worker would not. */
   const std::size_t budget = std::max(count, static_cast<std::size_t>(1) << 30);
   const std::size_t fit = budget / (plane * sizeof(QRgb));
-  const int threads = static_cast<int>(std::max<std::size_t>(
-      1, std::min<std::size_t>(fit, static_cast<std::size_t>(std::min(volio_worker_count(workers), z)))));
+  /* Under an address-space limit, only the workers that fit are given a
+   * buffer: each holds its image, the encoded slice as it grows (up to
+   * twice the three bytes a pixel of an incompressible one) and the
+   * encoder's own state. */
+  const std::size_t per_worker = plane * sizeof(QRgb) + 2 * 3 * plane + kEncoderStateBytes;
+  const int threads = volio_workers_that_fit(
+      static_cast<int>(std::max<std::size_t>(
+          1, std::min<std::size_t>(fit, static_cast<std::size_t>(std::min(volio_worker_count(workers), z))))),
+      per_worker);
   std::vector<QString> names;
   /* Set by the task of a slice that failed for want of memory. */
   std::vector<unsigned char> no_memory;

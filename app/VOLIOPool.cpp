@@ -6,11 +6,11 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include "OwnMemoryAnswer.h"
 #include "VOLIO.h"
+#include "VOLIOThreads.h"
 
 namespace
 {
@@ -21,13 +21,26 @@ namespace
  * the failure is already known and nothing would be gained by waiting. */
 const std::chrono::seconds kStuckAfter(3);
 
+/* What a worker thread is started with: the pool's loop and its number. */
+struct WorkerStart
+{
+  void (*call)(void *, int);
+  void *body;
+  int index;
+  static void run(void *p)
+  {
+    const WorkerStart *s = static_cast<const WorkerStart *>(p);
+    s->call(s->body, s->index);
+  }
+};
+
 /* The workers started, stopped and joined however the calling thread
- * leaves: a std::thread destroyed while joinable would end the program.
- * Workers still inside a task after a failure are waited for only as long
- * as kStuckAfter; then the process ends without them. */
+ * leaves, so that no worker outlives the pool's state or keeps its stack
+ * mapped.  Workers still inside a task after a failure are waited for only
+ * as long as kStuckAfter; then the process ends without them. */
 struct Joiner
 {
-  std::thread *threads;
+  VolioThread *threads;
   int started;
   std::mutex &lock;
   std::condition_variable &changed;
@@ -59,7 +72,9 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
   {
     return true;
   }
-  threads = std::max(1, std::min(threads, n));
+  /* Workers that the address-space limit leaves no room for are not
+   * started: the work goes to those that fit, or to this thread. */
+  threads = volio_workers_that_fit(std::max(1, std::min(threads, n)), 0);
   /* An exception cannot leave a worker thread: memory that a task cannot
    * have fails that task, as any other failure of it would.  The same holds
    * for done on the calling thread, whose callers are promised a result. */
@@ -101,13 +116,15 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
   /* The pool's own state is had first, without throwing: when it cannot
    * be had, the work is done here, one task after the other. */
   std::unique_ptr<unsigned char[]> status;
-  std::unique_ptr<std::thread[]> pool;
+  std::unique_ptr<VolioThread[]> pool;
+  std::unique_ptr<WorkerStart[]> starts;
   {
     OwnMemoryAnswer answered;
     status.reset(new(std::nothrow) unsigned char[static_cast<std::size_t>(n)]());
-    pool.reset(new(std::nothrow) std::thread[static_cast<std::size_t>(threads)]);
+    pool.reset(new(std::nothrow) VolioThread[static_cast<std::size_t>(threads)]);
+    starts.reset(new(std::nothrow) WorkerStart[static_cast<std::size_t>(threads)]);
   }
-  if(!status || !pool)
+  if(!status || !pool || !starts)
   {
     return sequential();
   }
@@ -147,21 +164,17 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
   bool all = true;
   {
     Joiner joiner{pool.get(), 0, lock, changed, stop, running};
+    volio_share_one_heap();
     for(int w = 0; w < threads; ++w)
     {
       /* The system may refuse a thread, or the memory to start one: fewer
        * threads only means fewer hands, and with none at all the work is
        * done here. */
-      try
-      {
-        OwnMemoryAnswer answered;
-        pool[static_cast<std::size_t>(w)] = std::thread(worker, w);
-      }
-      catch(const std::system_error &)
-      {
-        break;
-      }
-      catch(const std::bad_alloc &)
+      WorkerStart &start = starts[static_cast<std::size_t>(w)];
+      start.call = [](void *body, int i) { (*static_cast<decltype(worker) *>(body))(i); };
+      start.body = &worker;
+      start.index = w;
+      if(!pool[static_cast<std::size_t>(w)].start(&WorkerStart::run, &start))
       {
         break;
       }

@@ -11,6 +11,7 @@
 #include "OpenFile.h"
 #include "OwnMemoryAnswer.h"
 #include "VOLIOPrivate.h"
+#include "VOLIOThreads.h"
 #include "WlzFile.h"
 
 namespace {
@@ -395,7 +396,8 @@ void Sampler::run()
   /* Counted so that a box of nearly 2^31 columns does not overflow. */
   const int blocks = static_cast<int>((static_cast<long long>(x) + blockWidth - 1) / blockWidth);
   const int tasks = runs ? z : blocks;
-  const int threads = std::max(1, std::min(workers_, tasks));
+  /* A workspace only for each worker that the address space has room for. */
+  const int threads = volio_workers_that_fit(std::max(1, std::min(workers_, tasks)), 0);
   make_workspaces(threads);
   touch_pages(runs ? background_byte(ws_[0]) : 0);
 

@@ -27,6 +27,7 @@
 #include "CapturedStdout.h"
 #include "EglContext.h"
 #include "FailingNew.h"
+#include "RefusedThreads.h"
 #include "VOLIO.h"
 #include "VOLIOPool.h"
 #include "Volume.h"
@@ -731,11 +732,55 @@ TEST(VolioPool, ATaskStuckAfterAFailureEndsTheProcessWithTheFailureReported)
   }
 }
 
+// Threads that the system refuses (a process or thread limit) leave the work
+// to those that started, or to the calling thread when none did: every task
+// runs once and is reported in order.
+TEST(VolioPool, ThreadsTheSystemRefusesLeaveTheWorkToTheOthers)
+{
+  for(int allowed : {0, 1, 2, 3})
+  {
+    SCOPED_TRACE("threads started " + std::to_string(allowed));
+    std::atomic<int> ran[16] = {};
+    std::vector<int> reported;
+    std::mutex seen;
+    std::vector<std::thread::id> on;
+    bool all = false;
+    {
+      RefusedThreads refuse(allowed);
+      all = volio_run_ordered(
+        16, 4,
+        [&](int, int t) {
+          ++ran[t];
+          std::lock_guard<std::mutex> g(seen);
+          if(std::find(on.begin(), on.end(), std::this_thread::get_id()) == on.end())
+            on.push_back(std::this_thread::get_id());
+          return true;
+        },
+        [&](int t, bool ok) {
+          reported.push_back(t);
+          return ok;
+        });
+    }
+    EXPECT_TRUE(all);
+    ASSERT_EQ(reported.size(), 16u);
+    for(int t = 0; t < 16; ++t)
+    {
+      EXPECT_EQ(ran[t], 1) << t;
+      EXPECT_EQ(reported[static_cast<std::size_t>(t)], t);
+    }
+    EXPECT_LE(on.size(), static_cast<std::size_t>(std::max(allowed, 1)));
+    if(allowed == 0)
+    {
+      EXPECT_EQ(on, std::vector<std::thread::id>{std::this_thread::get_id()});
+    }
+  }
+}
+
 // Under the converter's new-handler, which ends the run when new cannot
 // have its memory, the allocations that have their own answer keep it: the
 // volume's buffer is refused (its loader names the size and the file), and
-// the pool goes on with fewer threads or on the calling thread when its
-// arrays or its threads cannot be had.  Each allocation of the calling
+// the pool goes on on the calling thread when its arrays cannot be had.
+// Each allocation of the calling
 // thread fails in turn, in a child that the handler would end.
 TEST(OwnMemoryAnswer, TheConvertersNewHandlerLeavesTheVolumeAndThePoolTheirAnswer)
 {
@@ -782,8 +827,9 @@ TEST(OwnMemoryAnswer, TheConvertersNewHandlerLeavesTheVolumeAndThePoolTheirAnswe
         if(made < n)
           break;
       }
-      // The arrays and every thread's start, at least.
-      std::exit(n > 4 ? 0 : 4);
+      // The pool's three arrays, at least (a thread's start takes nothing
+      // from new: its stack is mapped for it).
+      std::exit(n > 3 ? 0 : 4);
     },
     testing::ExitedWithCode(0), "");
 }

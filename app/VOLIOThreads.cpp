@@ -1,0 +1,181 @@
+#include "VOLIOThreads.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+namespace
+{
+std::size_t page_bytes()
+{
+  const long p = sysconf(_SC_PAGESIZE);
+  return p > 0 ? static_cast<std::size_t>(p) : 4096;
+}
+
+/* The sanitizers' instrumented frames are several times larger, and their
+ * runtime keeps its own records on a thread's stack. */
+#if defined(__SANITIZE_ADDRESS__)
+#define VOLIO_STACK_SCALE 4
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOLIO_STACK_SCALE 4
+#endif
+#endif
+#ifndef VOLIO_STACK_SCALE
+#define VOLIO_STACK_SCALE 1
+#endif
+
+const std::size_t kStackBytes = std::size_t(1) << 20;
+const std::size_t kOverheadBytes = std::size_t(256) << 10;
+/* Kept free for the calling thread while the workers run: it prints their
+ * progress and, when every worker it asked for cannot be had, does their
+ * work itself; the allocator also rounds what the heap takes from the
+ * system up to whole blocks. */
+const std::size_t kCallerReserveBytes = std::size_t(8) << 20;
+
+/* The process's mapped address space, as the limit counts it; 0 when it
+ * cannot be told.  Read without allocating, so that it can be asked when
+ * memory is short. */
+std::size_t mapped_bytes()
+{
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if(fd < 0)
+  {
+    return 0;
+  }
+  char text[128];
+  ssize_t got;
+  while((got = read(fd, text, sizeof text - 1)) < 0 && errno == EINTR)
+  {
+  }
+  close(fd);
+  if(got <= 0)
+  {
+    return 0;
+  }
+  std::size_t pages = 0;
+  for(ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
+  {
+    pages = pages * 10 + static_cast<std::size_t>(text[i] - '0');
+  }
+  return pages * page_bytes();
+}
+} // namespace
+
+std::size_t volio_worker_stack_bytes()
+{
+  return kStackBytes * VOLIO_STACK_SCALE;
+}
+
+std::size_t volio_worker_overhead_bytes()
+{
+  return kOverheadBytes;
+}
+
+VolioThread::~VolioThread()
+{
+  join();
+}
+
+void *VolioThread::enter(void *self)
+{
+  VolioThread *t = static_cast<VolioThread *>(self);
+  t->body_(t->arg_);
+  return nullptr;
+}
+
+bool VolioThread::start(void (*body)(void *), void *arg)
+{
+  if(running_)
+  {
+    return false;
+  }
+  const std::size_t guard = page_bytes();
+  const std::size_t size = volio_worker_stack_bytes();
+  void *map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE,
+                   -1, 0);
+  if(map == MAP_FAILED)
+  {
+    return false;
+  }
+  /* Stacks grow down: an overflow meets the guard page, not the heap. */
+  if(mprotect(map, guard, PROT_NONE) != 0)
+  {
+    munmap(map, size);
+    return false;
+  }
+  body_ = body;
+  arg_ = arg;
+  pthread_attr_t attr;
+  bool ok = pthread_attr_init(&attr) == 0;
+  if(ok)
+  {
+    ok = pthread_attr_setstack(&attr, static_cast<char *>(map) + guard, size - guard) == 0 &&
+         pthread_create(&id_, &attr, &VolioThread::enter, this) == 0;
+    pthread_attr_destroy(&attr);
+  }
+  if(!ok)
+  {
+    munmap(map, size);
+    return false;
+  }
+  map_ = map;
+  map_size_ = size;
+  running_ = true;
+  return true;
+}
+
+void VolioThread::join()
+{
+  if(!running_)
+  {
+    return;
+  }
+  pthread_join(id_, nullptr);
+  running_ = false;
+  munmap(map_, map_size_);
+  map_ = nullptr;
+  map_size_ = 0;
+}
+
+int volio_workers_that_fit(int threads, std::size_t per_worker)
+{
+  if(threads <= 1)
+  {
+    return 1;
+  }
+  rlimit lim;
+  if(getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)
+  {
+    return threads;
+  }
+  const std::size_t used = mapped_bytes();
+  if(used == 0)
+  {
+    return threads;
+  }
+  const std::uint64_t limit = static_cast<std::uint64_t>(lim.rlim_cur);
+  const std::uint64_t taken = static_cast<std::uint64_t>(used) + kCallerReserveBytes;
+  if(limit <= taken)
+  {
+    return 1;
+  }
+  const std::uint64_t each = static_cast<std::uint64_t>(volio_worker_stack_bytes()) + kOverheadBytes +
+                             static_cast<std::uint64_t>(per_worker);
+  const std::uint64_t fit = (limit - taken) / each;
+  return static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(threads))));
+}
+
+void volio_share_one_heap()
+{
+  static std::once_flag once;
+  std::call_once(once, []() { mallopt(M_ARENA_MAX, 1); });
+}

@@ -1,0 +1,67 @@
+#ifndef VOLIO_THREADS_H
+#define VOLIO_THREADS_H
+/*
+ * The worker threads of the pool (VOLIOPool.h) and what they cost in
+ * address space.  Under a per-process address-space limit (RLIMIT_AS, as a
+ * batch scheduler sets it) every byte mapped counts, touched or not: a
+ * thread's stack and every heap the C library's allocator reserves for a
+ * thread.  So the workers share the process's one heap, run on small stacks
+ * of their own that are unmapped once they are joined, and are planned
+ * within the room that the limit leaves before any is started.
+ */
+#include <pthread.h>
+
+#include <cstddef>
+
+/* A thread on a stack mapped for it alone, with a guard page below it, and
+ * unmapped once the thread is joined: nothing of a worker stays mapped after
+ * the work, so later work finds the room the workers had. */
+class VolioThread
+{
+public:
+  VolioThread() = default;
+  VolioThread(const VolioThread &) = delete;
+  VolioThread &operator=(const VolioThread &) = delete;
+  ~VolioThread();
+
+  /* Runs body(arg) on the new thread; false, with nothing left mapped,
+   * when the system refuses the stack or the thread.  Never throws. */
+  bool start(void (*body)(void *), void *arg);
+  /* Waits for the thread to end and unmaps its stack. */
+  void join();
+
+private:
+  static void *enter(void *self);
+
+  pthread_t id_{};
+  void *map_ = nullptr;
+  std::size_t map_size_ = 0;
+  bool running_ = false;
+  void (*body_)(void *) = nullptr;
+  void *arg_ = nullptr;
+};
+
+/* The stack of one worker, its guard page included.  The pool's tasks
+ * (sampling, the PNG encoder, the filters, marching cubes) keep their data
+ * on the heap; what their deepest calls take of the stack is measured in a
+ * few tens of KiB, so this leaves them a wide margin. */
+std::size_t volio_worker_stack_bytes();
+
+/* The address space a worker takes beyond its stack and the caller's own
+ * per-worker bytes: its share of the heap's rounding and the allocator's
+ * per-thread cache. */
+std::size_t volio_worker_overhead_bytes();
+
+/* How many of `threads` workers, each needing `per_worker` bytes of its
+ * own besides its stack, fit in the address space that the process's limit
+ * leaves over what is mapped now, keeping room for the calling thread.
+ * Without a limit, all of them.  1 means the calling thread alone: a single
+ * worker beside a waiting caller only costs a stack. */
+int volio_workers_that_fit(int threads, std::size_t per_worker);
+
+/* Has the allocator keep one heap for all threads rather than reserve a
+ * heap of 64 MiB of address space for each thread that allocates.  Done
+ * once, before the first worker starts; later calls do nothing. */
+void volio_share_one_heap();
+
+#endif /* VOLIO_THREADS_H */

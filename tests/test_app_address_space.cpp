@@ -1,0 +1,218 @@
+// The converter's work under a per-process address-space limit
+// (RLIMIT_AS, as "ulimit -v" and batch schedulers set it).  Every byte
+// mapped counts there, touched or not, so the workers must not grow the
+// address space by more than they use, and a limit that leaves room for
+// fewer of them must still convert.  Each run is the converter's work on one
+// file in a program of its own (drivers/convert_with_workers.cpp), with the
+// default worker count (one per core) and with 64 workers asked for, as on
+// a 64-core node.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "Sanitized.h"
+#include "Wlz.h"
+#include "WlzFile.h"
+
+namespace {
+
+const char *const kDriver = WLZ_CONVERT_DRIVER;
+
+struct Outcome
+{
+  TimedRun run;
+  long peak_kb = -1;                // the driver's VmPeak, when it finished
+  std::vector<QByteArray> slices;  // the slice files, in name order
+  bool converted() const { return run.status == 0 && !slices.empty(); }
+};
+
+class AddressSpace : public testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    dir_ = new QTemporaryDir();
+    ASSERT_TRUE(dir_->isValid());
+    ASSERT_TRUE(write_volume(file(), 256, 256, 96));
+  }
+  static void TearDownTestSuite()
+  {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  static std::string file() { return (dir_->path() + "/v.wlz").toStdString(); }
+
+  // 256 x 256 x 96 unsigned bytes, a 6 MB file: smooth shades that change
+  // from plane to plane, so that every slice differs and encodes quickly.
+  static bool write_volume(const std::string &path, int x, int y, int z)
+  {
+    std::vector<unsigned char> block(static_cast<std::size_t>(x) * y * z);
+    for(int k = 0; k < z; ++k)
+      for(int j = 0; j < y; ++j)
+        for(int i = 0; i < x; ++i)
+          block[(static_cast<std::size_t>(k) * y + j) * x + i] = static_cast<unsigned char>((i / 4 + j / 8 + 3 * k) & 0xff);
+    std::vector<unsigned char *> lines(static_cast<std::size_t>(y) * z);
+    std::vector<unsigned char **> planes(static_cast<std::size_t>(z));
+    for(int k = 0; k < z; ++k)
+    {
+      planes[static_cast<std::size_t>(k)] = lines.data() + static_cast<std::size_t>(k) * y;
+      for(int j = 0; j < y; ++j)
+        lines[static_cast<std::size_t>(k) * y + j] = block.data() + (static_cast<std::size_t>(k) * y + j) * x;
+    }
+    WlzIVertex3 size{x, y, z}, origin{0, 0, 0};
+    WlzErrorNum err = WLZ_ERR_NONE;
+    WlzObject *obj = WlzFromUByteArray3D(size, planes.data(), origin, &err);
+    FILE *fp = obj ? std::fopen(path.c_str(), "wb") : nullptr;
+    bool ok = fp && WlzWriteObj(fp, obj) == WLZ_ERR_NONE;
+    if(fp)
+      ok = (std::fclose(fp) == 0) && ok;
+    WlzFreeObj(obj);
+    return ok;
+  }
+
+  // The work with `workers` (0: one per core) under a limit of `kb` KB
+  // (0: none), into a folder of its own.
+  static Outcome convert(int workers, long kb)
+  {
+    static std::atomic<int> serial(0);
+    const QString out = dir_->path() + "/out" + QString::number(serial++);
+    Outcome r;
+    if(!QDir().mkpath(out))
+      return r;
+    const std::string n = std::to_string(workers), in = file(), to = out.toStdString();
+    r.run = run_timed(
+        [&]() {
+          const rlim_t bytes = static_cast<rlim_t>(kb) * 1024;
+          const rlimit lim{bytes, bytes};
+          if(kb == 0 || setrlimit(RLIMIT_AS, &lim) == 0)
+            execl(kDriver, kDriver, n.c_str(), in.c_str(), to.c_str(), static_cast<char *>(nullptr));
+        },
+        120);
+    const std::size_t at = r.run.out.rfind("peak ");
+    if(at != std::string::npos)
+      r.peak_kb = std::atol(r.run.out.c_str() + at + 5);
+    QDir d(out);
+    for(const QString &name : d.entryList(QDir::Files, QDir::Name))
+    {
+      QFile f(d.filePath(name));
+      if(f.open(QIODevice::ReadOnly))
+        r.slices.push_back(f.readAll());
+    }
+    d.removeRecursively();
+    return r;
+  }
+
+  // Each of `limits` (KB) converted with `workers`, several at once.
+  static std::vector<Outcome> convert_under(int workers, const std::vector<long> &limits)
+  {
+    std::vector<Outcome> runs(limits.size());
+    std::atomic<std::size_t> next(0);
+    std::vector<std::thread> pool;
+    const unsigned hw = std::max(2u, std::thread::hardware_concurrency());
+    for(unsigned t = 0; t < hw; ++t)
+      pool.emplace_back([&]() {
+        for(std::size_t i; (i = next++) < limits.size();)
+          runs[i] = convert(workers, limits[i]);
+      });
+    for(std::thread &t : pool)
+      t.join();
+    return runs;
+  }
+
+  static int workers_of(int asked)
+  {
+    return asked > 0 ? asked : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }
+
+  static QTemporaryDir *dir_;
+};
+
+QTemporaryDir *AddressSpace::dir_ = nullptr;
+
+// Without a limit every worker asked for runs, and the address space grows
+// by what each uses (its stack and its slice), not by a heap reserved for
+// each thread: at most 100 MB and 12 MB per worker.
+TEST_F(AddressSpace, ThePeakGrowsByWhatEachWorkerUses)
+{
+  if(kAddressSanitized)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is no measure of the converter's";
+  const Outcome one = convert(1, 0);
+  ASSERT_TRUE(one.converted()) << one.run.out;
+  ASSERT_EQ(one.slices.size(), 96u);
+  for(int asked : {0, 64})
+  {
+    const int workers = workers_of(asked);
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    const Outcome r = convert(asked, 0);
+    ASSERT_TRUE(r.converted()) << r.run.out;
+    EXPECT_EQ(r.slices, one.slices);
+    ASSERT_GT(r.peak_kb, 0);
+    const long long bound = 100000000LL + 12000000LL * workers;
+    EXPECT_LE(r.peak_kb * 1024LL, bound) << "peak " << r.peak_kb << " KB";
+  }
+}
+
+// From the lowest limit at which the file converts up to four times that,
+// in steps of 2 MB, every run converts, with the same slices as one worker
+// without a limit: the workers that a limit leaves no room for are not
+// started, and the work goes on with those that fit.
+TEST_F(AddressSpace, AFileThatConvertsAtOneLimitConvertsAtEveryHigherOne)
+{
+  if(kAddressSanitized)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than these limits leave";
+  const Outcome one = convert(1, 0);
+  ASSERT_TRUE(one.converted()) << one.run.out;
+  for(int asked : {0, 64})
+  {
+    SCOPED_TRACE(std::to_string(workers_of(asked)) + " workers asked for");
+    std::vector<long> low;
+    for(long mb = 40; mb <= 400; mb += 1)
+      low.push_back(mb * 1024);
+    long lowest = 0;
+    for(std::size_t i = 0; i < low.size() && lowest == 0; i += 16)
+    {
+      const std::vector<long> batch(low.begin() + static_cast<long>(i),
+                                    low.begin() + static_cast<long>(std::min(low.size(), i + 16)));
+      const std::vector<Outcome> runs = convert_under(asked, batch);
+      for(std::size_t j = 0; j < runs.size() && lowest == 0; ++j)
+        if(runs[j].converted())
+          lowest = batch[j];
+    }
+    ASSERT_GT(lowest, 0) << "no limit up to 400 MB converted the file";
+    std::vector<long> limits;
+    for(long kb = lowest; kb <= 4 * lowest; kb += 2048)
+      limits.push_back(kb);
+    const std::vector<Outcome> runs = convert_under(asked, limits);
+    int failed = 0;
+    for(std::size_t i = 0; i < runs.size(); ++i)
+    {
+      const Outcome &r = runs[i];
+      if(r.converted() && r.slices == one.slices)
+        continue;
+      if(++failed <= 5)
+        ADD_FAILURE() << "limit " << limits[i] / 1024 << " MB, above the lowest " << lowest / 1024
+                      << " MB: status " << r.run.status << ", signal " << r.run.signal << ", "
+                      << r.slices.size() << " slices"
+                      << (r.converted() ? " that differ" : "") << "\n"
+                      << r.run.out.substr(r.run.out.size() > 400 ? r.run.out.size() - 400 : 0);
+    }
+    EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits from " << lowest / 1024 << " MB to "
+                         << 4 * lowest / 1024 << " MB";
+  }
+}
+
+}  // namespace
