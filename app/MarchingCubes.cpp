@@ -85,10 +85,15 @@ struct PlaneCuts
   PlaneCuts() : upper(16) {}
 };
 
-/* A worker's scratch, kept from plane to plane. */
+/* A worker's scratch, kept from plane to plane.  A plane's cuts are
+ * gathered here, in arrays that keep their room, and copied out at their
+ * final sizes: the workers share one heap (VOLIOThreads.h), and arrays grown
+ * point by point on every plane would have them queue for it. */
 struct PlaneScratch
 {
   VertexWeld weld;
+  std::vector<Vec4> points, normals;
+  std::vector<int> faces, lower, upper;
   std::vector<unsigned char> grid; /* voxels under the grid planes of a slab */
   std::vector<unsigned char> side; /* per grid point: bit 0 lower, bit 1 upper at or below the threshold */
   std::vector<unsigned char> row_any, row_all; /* the sides of a row, or-ed and and-ed */
@@ -608,8 +613,11 @@ void MarchingCubes::run(float resolution, float threshold_)
       auto march_plane = [&](PlaneScratch &s, int gi, const unsigned char *lo, const unsigned char *up) {
         PlaneCuts &out = cuts[static_cast<std::size_t>(gi)];
         s.weld.clear();
+        s.points.clear();
+        s.normals.clear();
+        s.faces.clear();
         auto weld = [&](const Vec4 &p) -> int {
-          const int index = static_cast<int>(out.points.size());
+          const int index = static_cast<int>(s.points.size());
           const int found = s.weld.find_or_add(p, index);
           if(found >= 0)
           {
@@ -617,14 +625,14 @@ void MarchingCubes::run(float resolution, float threshold_)
           }
           Vec4 normal(0.0f, 0.0f, 0.0f, 1.0f);
           gradient(normal, p.x, p.y, p.z);
-          out.points.push_back(p);
-          out.normals.push_back(normal);
+          s.points.push_back(p);
+          s.normals.push_back(normal);
           return index;
         };
         auto face = [&](int a, int b, int c) {
-          out.faces.push_back(a);
-          out.faces.push_back(b);
-          out.faces.push_back(c);
+          s.faces.push_back(a);
+          s.faces.push_back(b);
+          s.faces.push_back(c);
         };
         s.side.resize(points * points);
         s.row_any.resize(points);
@@ -680,16 +688,28 @@ void MarchingCubes::run(float resolution, float threshold_)
         /* Equal positions have equal x, so a vertex can only be shared with
          * the plane before or after, on the grid plane between them. */
         const float lower = static_cast<float>(gi) * step, upper = static_cast<float>(gi + 1) * step;
-        for(std::size_t l = 0; l < out.points.size(); ++l)
+        s.lower.clear();
+        s.upper.clear();
+        for(std::size_t l = 0; l < s.points.size(); ++l)
         {
-          if(out.points[l].x == lower)
+          if(s.points[l].x == lower)
           {
-            out.lower.push_back(static_cast<int>(l));
+            s.lower.push_back(static_cast<int>(l));
           }
-          else if(out.points[l].x == upper)
+          else if(s.points[l].x == upper)
           {
-            out.upper.find_or_add(out.points[l], static_cast<int>(l));
+            s.upper.push_back(static_cast<int>(l));
           }
+        }
+        out.points.assign(s.points.begin(), s.points.end());
+        out.normals.assign(s.normals.begin(), s.normals.end());
+        out.faces.assign(s.faces.begin(), s.faces.end());
+        out.lower.assign(s.lower.begin(), s.lower.end());
+        /* Made at a size that holds them all, so it never grows. */
+        out.upper = VertexWeld(2 * s.upper.size());
+        for(const int l : s.upper)
+        {
+          out.upper.find_or_add(out.points[static_cast<std::size_t>(l)], l);
         }
       };
       auto make = [&](int w, int t) {

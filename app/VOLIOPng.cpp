@@ -228,6 +228,7 @@ void VolumeIO::save_PNGstack(QString folder)
    * twice the three bytes a pixel of an incompressible one) and the
    * encoder's own state. */
   const std::size_t per_worker = plane * sizeof(QRgb) + 2 * 3 * plane + kEncoderStateBytes;
+  volio_share_one_heap();
   const int threads = volio_workers_that_fit(
       static_cast<int>(std::max<std::size_t>(
           1, std::min<std::size_t>(fit, static_cast<std::size_t>(std::min(volio_worker_count(workers), z))))),

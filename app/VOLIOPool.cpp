@@ -164,7 +164,10 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
   bool all = true;
   {
     Joiner joiner{pool.get(), 0, lock, changed, stop, running};
-    volio_share_one_heap();
+    if(volio_address_space_limited())
+    {
+      volio_share_one_heap();
+    }
     for(int w = 0; w < threads; ++w)
     {
       /* The system may refuse a thread, or the memory to start one: fewer

@@ -174,6 +174,12 @@ int volio_workers_that_fit(int threads, std::size_t per_worker)
   return static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(threads))));
 }
 
+bool volio_address_space_limited()
+{
+  rlimit lim;
+  return getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY;
+}
+
 void volio_share_one_heap()
 {
   static std::once_flag once;

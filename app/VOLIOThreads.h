@@ -59,9 +59,17 @@ std::size_t volio_worker_overhead_bytes();
  * worker beside a waiting caller only costs a stack. */
 int volio_workers_that_fit(int threads, std::size_t per_worker);
 
+/* True when the process's address space is limited (RLIMIT_AS). */
+bool volio_address_space_limited();
+
 /* Has the allocator keep one heap for all threads rather than reserve a
  * heap of 64 MiB of address space for each thread that allocates.  Done
- * once, before the first worker starts; later calls do nothing. */
+ * once, before the first worker starts; later calls do nothing.  The pool
+ * asks for it under an address-space limit; the converter's loader and
+ * slice writer ask for it always, since their workers allocate little (a
+ * slice's encoder and bytes) and run no slower on one heap.  Workers that
+ * allocate as they go, as marching cubes' do plane by plane, run faster on
+ * heaps of their own where address space costs nothing. */
 void volio_share_one_heap();
 
 #endif /* VOLIO_THREADS_H */

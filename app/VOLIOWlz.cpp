@@ -396,6 +396,7 @@ void Sampler::run()
   /* Counted so that a box of nearly 2^31 columns does not overflow. */
   const int blocks = static_cast<int>((static_cast<long long>(x) + blockWidth - 1) / blockWidth);
   const int tasks = runs ? z : blocks;
+  volio_share_one_heap();
   /* A workspace only for each worker that the address space has room for. */
   const int threads = volio_workers_that_fit(std::max(1, std::min(workers_, tasks)), 0);
   make_workspaces(threads);
