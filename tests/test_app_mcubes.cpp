@@ -9,6 +9,7 @@
 #include "MarchingCubes.h"
 #include "MeshCountLimit.h"
 #include "PhysicalMemoryLimit.h"
+#include "Sanitized.h"
 #include "VOLIO.h"
 
 #include <GL/gl.h>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -718,6 +720,52 @@ TEST(MarchingCubesLimits, TheGridAloneDecidesARefusalAndWorkersBeyondMemoryAreNo
     EXPECT_EQ(out, refused);
     EXPECT_TRUE(identical(small.mesh, before));
     EXPECT_TRUE(linked(small.mesh));
+  }
+}
+
+// Under an address-space limit (RLIMIT_AS) a little above what the process
+// has mapped, a march that asks for 64 workers starts those that have room
+// for their stacks and slabs and gives the surface and transcript of one
+// worker without a limit.  Each limit is set in a child of its own.
+TEST(MarchingCubesLimits, UnderAnAddressSpaceLimitTheWorkersThatFitMarchTheSameSurface)
+{
+  if(kAddressSanitized)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than these limits leave";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for(long extra_mb : {24, 40, 64, 128, 512})
+  {
+    SCOPED_TRACE(std::to_string(extra_mb) + " MB above what is mapped");
+    EXPECT_EXIT(
+      {
+        auto v = sphere(64);
+        MarchingCubes ref;
+        ref.vol = v.get();
+        ref.workers = 1;
+        const std::string marched = captured([&]() { ref.run(2.0f, 200.5f); });
+        if(ref.n != 128 || ref.mesh.nf == 0)
+          std::exit(2);
+        long pages = 0;
+        if(std::FILE *f = std::fopen("/proc/self/statm", "r"))
+        {
+          if(std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+          std::fclose(f);
+        }
+        const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                             (static_cast<rlim_t>(extra_mb) << 20);
+        rlimit lim;
+        lim.rlim_cur = lim.rlim_max = bytes;
+        if(pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0)
+          std::exit(3);
+        MarchingCubes mc;
+        mc.vol = v.get();
+        mc.workers = 64;
+        const std::string out = captured([&]() { mc.run(2.0f, 200.5f); });
+        const bool ok = out == marched && identical(mc.mesh, ref.mesh) && linked(mc.mesh);
+        std::fprintf(stderr, "%s", ok ? "marched\n" : out.c_str());
+        std::exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "marched");
   }
 }
 
