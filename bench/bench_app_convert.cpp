@@ -19,6 +19,7 @@
 #include <QDir>
 
 #include "BenchSupport.h"
+#include "UByteVolumeFile.h"
 #include "VOLIO.h"
 #include "Volume.h"
 #include "WlzFile.h"
@@ -29,23 +30,7 @@ namespace {
 bool make_volume(const std::string &path, int x, int y, int z)
 {
   std::vector<unsigned char> block = specimen(x, y, z);
-  std::vector<unsigned char *> lines(static_cast<std::size_t>(y) * z);
-  std::vector<unsigned char **> planes(static_cast<std::size_t>(z));
-  for(int k = 0; k < z; ++k)
-  {
-    planes[static_cast<std::size_t>(k)] = lines.data() + static_cast<std::size_t>(k) * y;
-    for(int j = 0; j < y; ++j)
-      lines[static_cast<std::size_t>(k) * y + j] = block.data() + (static_cast<std::size_t>(k) * y + j) * x;
-  }
-  WlzIVertex3 size{x, y, z}, origin{0, 0, 0};
-  WlzErrorNum err = WLZ_ERR_NONE;
-  WlzObject *obj = WlzFromUByteArray3D(size, planes.data(), origin, &err);
-  FILE *fp = obj ? std::fopen(path.c_str(), "wb") : nullptr;
-  bool ok = fp && WlzWriteObj(fp, obj) == WLZ_ERR_NONE;
-  if(fp)
-    ok = (std::fclose(fp) == 0) && ok;
-  WlzFreeObj(obj);
-  return ok;
+  return write_ubyte_volume(path, x, y, z, block);
 }
 
 struct Split { double load, write; };

@@ -24,8 +24,7 @@
 
 #include "ChildProcess.h"
 #include "Sanitized.h"
-#include "Wlz.h"
-#include "WlzFile.h"
+#include "UByteVolumeFile.h"
 
 namespace {
 
@@ -65,23 +64,7 @@ protected:
       for(int j = 0; j < y; ++j)
         for(int i = 0; i < x; ++i)
           block[(static_cast<std::size_t>(k) * y + j) * x + i] = static_cast<unsigned char>((i / 4 + j / 8 + 3 * k) & 0xff);
-    std::vector<unsigned char *> lines(static_cast<std::size_t>(y) * z);
-    std::vector<unsigned char **> planes(static_cast<std::size_t>(z));
-    for(int k = 0; k < z; ++k)
-    {
-      planes[static_cast<std::size_t>(k)] = lines.data() + static_cast<std::size_t>(k) * y;
-      for(int j = 0; j < y; ++j)
-        lines[static_cast<std::size_t>(k) * y + j] = block.data() + (static_cast<std::size_t>(k) * y + j) * x;
-    }
-    WlzIVertex3 size{x, y, z}, origin{0, 0, 0};
-    WlzErrorNum err = WLZ_ERR_NONE;
-    WlzObject *obj = WlzFromUByteArray3D(size, planes.data(), origin, &err);
-    FILE *fp = obj ? std::fopen(path.c_str(), "wb") : nullptr;
-    bool ok = fp && WlzWriteObj(fp, obj) == WLZ_ERR_NONE;
-    if(fp)
-      ok = (std::fclose(fp) == 0) && ok;
-    WlzFreeObj(obj);
-    return ok;
+    return write_ubyte_volume(path, x, y, z, block);
   }
 
   // The work with `workers` (0: one per core) under a limit of `kb` KB
