@@ -126,9 +126,9 @@ protected:
 
 QTemporaryDir *AddressSpace::dir_ = nullptr;
 
-// Without a limit every worker asked for runs, and the address space grows
-// by what each uses (its stack and its slice), not by a heap reserved for
-// each thread: at most 100 MB and 12 MB per worker.
+// Every worker asked for runs, without a limit and under a wide one, and
+// the address space grows by what each uses (its stack and its slice), not
+// by a heap reserved for each thread: at most 100 MB and 12 MB per worker.
 TEST_F(AddressSpace, ThePeakGrowsByWhatEachWorkerUses)
 {
   if(kAddressSanitized)
@@ -136,17 +136,18 @@ TEST_F(AddressSpace, ThePeakGrowsByWhatEachWorkerUses)
   const Outcome one = convert(1, 0);
   ASSERT_TRUE(one.converted()) << one.run.out;
   ASSERT_EQ(one.slices.size(), 96u);
-  for(int asked : {0, 64})
-  {
-    const int workers = workers_of(asked);
-    SCOPED_TRACE(std::to_string(workers) + " workers");
-    const Outcome r = convert(asked, 0);
-    ASSERT_TRUE(r.converted()) << r.run.out;
-    EXPECT_EQ(r.slices, one.slices);
-    ASSERT_GT(r.peak_kb, 0);
-    const long long bound = 100000000LL + 12000000LL * workers;
-    EXPECT_LE(r.peak_kb * 1024LL, bound) << "peak " << r.peak_kb << " KB";
-  }
+  for(long kb : {0L, 4L << 20})
+    for(int asked : {0, 64})
+    {
+      const int workers = workers_of(asked);
+      SCOPED_TRACE(std::to_string(workers) + " workers, " + (kb ? std::to_string(kb) + " KB limit" : "no limit"));
+      const Outcome r = convert(asked, kb);
+      ASSERT_TRUE(r.converted()) << r.run.out;
+      EXPECT_EQ(r.slices, one.slices);
+      ASSERT_GT(r.peak_kb, 0);
+      const long long bound = 100000000LL + 12000000LL * workers;
+      EXPECT_LE(r.peak_kb * 1024LL, bound) << "peak " << r.peak_kb << " KB";
+    }
 }
 
 // From the lowest limit at which the file converts up to four times that,
