@@ -21,19 +21,6 @@ namespace
  * the failure is already known and nothing would be gained by waiting. */
 const std::chrono::seconds kStuckAfter(3);
 
-/* What a worker thread is started with: the pool's loop and its number. */
-struct WorkerStart
-{
-  void (*call)(void *, int);
-  void *body;
-  int index;
-  static void run(void *p)
-  {
-    const WorkerStart *s = static_cast<const WorkerStart *>(p);
-    s->call(s->body, s->index);
-  }
-};
-
 /* The workers started, stopped and joined however the calling thread
  * leaves, so that no worker outlives the pool's state or keeps its stack
  * mapped.  Workers still inside a task after a failure are waited for only
@@ -117,14 +104,12 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
    * be had, the work is done here, one task after the other. */
   std::unique_ptr<unsigned char[]> status;
   std::unique_ptr<VolioThread[]> pool;
-  std::unique_ptr<WorkerStart[]> starts;
   {
     OwnMemoryAnswer answered;
     status.reset(new(std::nothrow) unsigned char[static_cast<std::size_t>(n)]());
     pool.reset(new(std::nothrow) VolioThread[static_cast<std::size_t>(threads)]);
-    starts.reset(new(std::nothrow) WorkerStart[static_cast<std::size_t>(threads)]);
   }
-  if(!status || !pool || !starts)
+  if(!status || !pool)
   {
     return sequential();
   }
@@ -173,11 +158,8 @@ bool volio_run_ordered(int n, int threads, VolioCall<bool(int, int)> task, Volio
       /* The system may refuse a thread, or the memory to start one: fewer
        * threads only means fewer hands, and with none at all the work is
        * done here. */
-      WorkerStart &start = starts[static_cast<std::size_t>(w)];
-      start.call = [](void *body, int i) { (*static_cast<decltype(worker) *>(body))(i); };
-      start.body = &worker;
-      start.index = w;
-      if(!pool[static_cast<std::size_t>(w)].start(&WorkerStart::run, &start))
+      auto run = [](void *body, int i) { (*static_cast<decltype(worker) *>(body))(i); };
+      if(!pool[static_cast<std::size_t>(w)].start(run, &worker, w))
       {
         break;
       }

@@ -33,7 +33,14 @@ std::size_t page_bytes()
 #define VOLIO_STACK_SCALE 1
 #endif
 
-const std::size_t kStackBytes = std::size_t(1) << 20;
+/* The stack of one worker, its guard page included.  The pool's tasks
+ * (sampling, the PNG encoder, the filters, marching cubes) keep their data
+ * on the heap; their deepest calls take a few tens of KiB of the stack, so
+ * this leaves them a wide margin. */
+const std::size_t kStackBytes = (std::size_t(1) << 20) * VOLIO_STACK_SCALE;
+/* The address space a worker takes beyond its stack and the caller's own
+ * per-worker bytes: its share of the heap's rounding and the allocator's
+ * per-thread cache. */
 const std::size_t kOverheadBytes = std::size_t(256) << 10;
 /* Kept free for the calling thread while the workers run: it prints their
  * progress and, when every worker it asked for cannot be had, does their
@@ -68,17 +75,19 @@ std::size_t mapped_bytes()
   }
   return pages * page_bytes();
 }
+
+/* The process's address-space limit in *bytes; false when there is none. */
+bool address_space_limit(std::uint64_t *bytes)
+{
+  rlimit lim;
+  if(getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)
+  {
+    return false;
+  }
+  *bytes = static_cast<std::uint64_t>(lim.rlim_cur);
+  return true;
+}
 } // namespace
-
-std::size_t volio_worker_stack_bytes()
-{
-  return kStackBytes * VOLIO_STACK_SCALE;
-}
-
-std::size_t volio_worker_overhead_bytes()
-{
-  return kOverheadBytes;
-}
 
 VolioThread::~VolioThread()
 {
@@ -88,18 +97,18 @@ VolioThread::~VolioThread()
 void *VolioThread::enter(void *self)
 {
   VolioThread *t = static_cast<VolioThread *>(self);
-  t->body_(t->arg_);
+  t->body_(t->arg_, t->index_);
   return nullptr;
 }
 
-bool VolioThread::start(void (*body)(void *), void *arg)
+bool VolioThread::start(void (*body)(void *, int), void *arg, int index)
 {
   if(running_)
   {
     return false;
   }
   const std::size_t guard = page_bytes();
-  const std::size_t size = volio_worker_stack_bytes();
+  const std::size_t size = kStackBytes;
   void *map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE,
                    -1, 0);
   if(map == MAP_FAILED)
@@ -114,6 +123,7 @@ bool VolioThread::start(void (*body)(void *), void *arg)
   }
   body_ = body;
   arg_ = arg;
+  index_ = index;
   pthread_attr_t attr;
   bool ok = pthread_attr_init(&attr) == 0;
   if(ok)
@@ -152,23 +162,18 @@ int volio_workers_that_fit(int threads, std::size_t per_worker)
   {
     return 1;
   }
-  rlimit lim;
-  if(getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY)
-  {
-    return threads;
-  }
-  const std::size_t used = mapped_bytes();
+  std::uint64_t limit = 0;
+  const std::size_t used = address_space_limit(&limit) ? mapped_bytes() : 0;
   if(used == 0)
   {
     return threads;
   }
-  const std::uint64_t limit = static_cast<std::uint64_t>(lim.rlim_cur);
   const std::uint64_t taken = static_cast<std::uint64_t>(used) + kCallerReserveBytes;
   if(limit <= taken)
   {
     return 1;
   }
-  const std::uint64_t each = static_cast<std::uint64_t>(volio_worker_stack_bytes()) + kOverheadBytes +
+  const std::uint64_t each = static_cast<std::uint64_t>(kStackBytes) + kOverheadBytes +
                              static_cast<std::uint64_t>(per_worker);
   const std::uint64_t fit = (limit - taken) / each;
   return static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(threads))));
@@ -176,8 +181,8 @@ int volio_workers_that_fit(int threads, std::size_t per_worker)
 
 bool volio_address_space_limited()
 {
-  rlimit lim;
-  return getrlimit(RLIMIT_AS, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY;
+  std::uint64_t limit = 0;
+  return address_space_limit(&limit);
 }
 
 void volio_share_one_heap()

@@ -24,9 +24,10 @@ public:
   VolioThread &operator=(const VolioThread &) = delete;
   ~VolioThread();
 
-  /* Runs body(arg) on the new thread; false, with nothing left mapped,
-   * when the system refuses the stack or the thread.  Never throws. */
-  bool start(void (*body)(void *), void *arg);
+  /* Runs body(arg, index) on the new thread; false, with nothing left
+   * mapped, when the system refuses the stack or the thread.  Never
+   * throws. */
+  bool start(void (*body)(void *, int), void *arg, int index);
   /* Waits for the thread to end and unmaps its stack. */
   void join();
 
@@ -37,20 +38,10 @@ private:
   void *map_ = nullptr;
   std::size_t map_size_ = 0;
   bool running_ = false;
-  void (*body_)(void *) = nullptr;
+  void (*body_)(void *, int) = nullptr;
   void *arg_ = nullptr;
+  int index_ = 0;
 };
-
-/* The stack of one worker, its guard page included.  The pool's tasks
- * (sampling, the PNG encoder, the filters, marching cubes) keep their data
- * on the heap; what their deepest calls take of the stack is measured in a
- * few tens of KiB, so this leaves them a wide margin. */
-std::size_t volio_worker_stack_bytes();
-
-/* The address space a worker takes beyond its stack and the caller's own
- * per-worker bytes: its share of the heap's rounding and the allocator's
- * per-thread cache. */
-std::size_t volio_worker_overhead_bytes();
 
 /* How many of `threads` workers, each needing `per_worker` bytes of its
  * own besides its stack, fit in the address space that the process's limit

@@ -827,9 +827,9 @@ TEST(OwnMemoryAnswer, TheConvertersNewHandlerLeavesTheVolumeAndThePoolTheirAnswe
         if(made < n)
           break;
       }
-      // The pool's three arrays, at least (a thread's start takes nothing
+      // The pool's two arrays, at least (a thread's start takes nothing
       // from new: its stack is mapped for it).
-      std::exit(n > 3 ? 0 : 4);
+      std::exit(n > 2 ? 0 : 4);
     },
     testing::ExitedWithCode(0), "");
 }
