@@ -546,8 +546,8 @@ void MarchingCubes::run(float resolution, float threshold_)
   /* What an earlier run left in the mesh: a march that cannot be finished
    * puts the mesh back to it. */
   const std::size_t vertices_before = mesh.vertices.size(), faces_before = mesh.faces.size();
-  const int threads = n > 0 ? grid_workers(n, std::max(1, std::min(planes_workers(workers), n))) : 1;
-  if(n > 0 && threads == 0)
+  const int planned = n > 0 ? grid_workers(n, std::max(1, std::min(planes_workers(workers), n))) : 1;
+  if(n > 0 && planned == 0)
   {
     const double mb = 1024.0 * 1024.0;
     std::printf("ERROR: a grid of %d cubes a side needs more memory than this machine has (%.1f MB at the least, "
@@ -559,7 +559,11 @@ void MarchingCubes::run(float resolution, float threshold_)
   {
     bool counted_out = false;
     bool finished = false;
-    auto march = [&]() -> bool {
+    /* The planes whose progress has been printed: a march made again prints
+     * only what the one before it did not, so that the console shows one
+     * march. */
+    int shown = 0;
+    auto march = [&](int threads) -> bool {
       /* Corner values by grid index, as sample gives them at g * step; every
        * axis maps on its own, so one table per axis serves all planes. */
       const bool ok = readable();
@@ -728,7 +732,11 @@ void MarchingCubes::run(float resolution, float threshold_)
        * order a march cube by cube first meets the vertices. */
       std::size_t next_vertex = vertices_before, next_face = faces_before;
       auto join = [&](int gi) {
-        progress(static_cast<float>(gi), static_cast<float>(n));
+        if(gi >= shown)
+        {
+          progress(static_cast<float>(gi), static_cast<float>(n));
+          shown = gi + 1;
+        }
         PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
         in.global.assign(in.points.size(), -1);
         in.fresh.assign(in.points.size(), 1);
@@ -819,22 +827,45 @@ void MarchingCubes::run(float resolution, float threshold_)
       const std::size_t copied = next_face - faces_before + next_vertex - vertices_before;
       const int fill_threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), 1 + copied / 65536));
       parallel_planes(0, n, fill_threads, fill, [](int) {});
+      /* The face pointers that linking will take are had here, where a
+       * march on several workers that cannot have them is made again on
+       * one. */
+      if(threads > 1)
+      {
+        mesh.face_ptrs.reserve(mesh.faces.size());
+      }
       return true;
     };
-    try
-    {
-      finished = march();
-    }
-    catch(const std::bad_alloc &)
-    {
-    }
-    if(!finished)
-    {
-      /* Shrinking allocates nothing: the mesh holds again what it held. */
+    /* Shrinking allocates nothing: the mesh holds again what it held. */
+    auto restore = [&]() {
       mesh.vertices.resize(vertices_before);
       mesh.normals.resize(vertices_before);
       mesh.colors.resize(vertices_before);
       mesh.faces.resize(faces_before);
+    };
+    /* What a worker gathers for its planes depends on the data, so the
+     * plan cannot bound it: a march on several workers that runs out of
+     * memory has released all it took, and is made again on one, which
+     * holds the least.  A march that one worker finishes therefore
+     * finishes on any number. */
+    for(int threads = planned;; threads = 1)
+    {
+      try
+      {
+        finished = march(threads);
+      }
+      catch(const std::bad_alloc &)
+      {
+      }
+      if(finished || counted_out || threads == 1)
+      {
+        break;
+      }
+      restore();
+    }
+    if(!finished)
+    {
+      restore();
       if(counted_out)
       {
         too_many("MarchingCubes::run");
