@@ -845,10 +845,10 @@ void MarchingCubes::run(float resolution, float threshold_)
     };
     /* What a worker gathers for its planes depends on the data, so the
      * plan cannot bound it: a march on several workers that runs out of
-     * memory has released all it took, and is made again on one, which
-     * holds the least.  A march that one worker finishes therefore
-     * finishes on any number. */
-    for(int threads = planned;; threads = 1)
+     * memory has released all it took, and is made again on half as many,
+     * down to one, which holds the least.  A march that one worker
+     * finishes therefore finishes on any number. */
+    for(int threads = planned;; threads /= 2)
     {
       try
       {

@@ -77,8 +77,8 @@ public:
    * would not fit in the machine's memory with one worker is refused before
    * any is made; one that fits with fewer workers than asked for is marched
    * on as many as fit.  A march on several workers that runs out of memory
-   * is made again on one, so that it adds what a one-worker march adds, and
-   * prints the same.  A march that runs out of memory, or would take the
+   * is made again on half as many, down to one, so that it adds what a
+   * one-worker march adds, and prints the same.  A march that runs out of memory, or would take the
    * mesh past the counts it may hold (mesh_count_limit), adds nothing.  Each
    * refusal says so on the console. */
   void run(float resolution, float threshold);

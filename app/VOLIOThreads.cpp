@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "WlzCheckedPrivate.h"
+
 namespace
 {
 std::size_t page_bytes()
@@ -74,6 +76,25 @@ std::size_t mapped_bytes()
     pages = pages * 10 + static_cast<std::size_t>(text[i] - '0');
   }
   return pages * page_bytes();
+}
+
+/* Whether `bytes` of address space can be had now: a reservation (no
+ * access, no swap set aside) takes nothing but the address space that the
+ * limit counts, and is released at once. */
+bool reservable(std::uint64_t bytes)
+{
+  if(bytes > SIZE_MAX)
+  {
+    return false;
+  }
+  void *p = mmap(nullptr, static_cast<std::size_t>(bytes), PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                 -1, 0);
+  if(p == MAP_FAILED)
+  {
+    return false;
+  }
+  munmap(p, static_cast<std::size_t>(bytes));
+  return true;
 }
 
 /* The process's address-space limit in *bytes; false when there is none. */
@@ -163,20 +184,46 @@ int volio_workers_that_fit(int threads, std::size_t per_worker)
     return 1;
   }
   std::uint64_t limit = 0;
-  const std::size_t used = address_space_limit(&limit) ? mapped_bytes() : 0;
-  if(used == 0)
+  if(!address_space_limit(&limit))
   {
     return threads;
   }
-  const std::uint64_t taken = static_cast<std::uint64_t>(used) + kCallerReserveBytes;
-  if(limit <= taken)
-  {
-    return 1;
-  }
   const std::uint64_t each = static_cast<std::uint64_t>(kStackBytes) + kOverheadBytes +
                              static_cast<std::uint64_t>(per_worker);
-  const std::uint64_t fit = (limit - taken) / each;
-  return static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(threads))));
+  const std::size_t used = mapped_bytes();
+  if(used != 0)
+  {
+    const std::uint64_t taken = static_cast<std::uint64_t>(used) + kCallerReserveBytes;
+    if(limit <= taken)
+    {
+      return 1;
+    }
+    const std::uint64_t fit = (limit - taken) / each;
+    return static_cast<int>(std::max<std::uint64_t>(1, std::min<std::uint64_t>(fit, static_cast<std::uint64_t>(threads))));
+  }
+  /* Without /proc (a sandbox or chroot) the mapped size is not known: the
+   * most workers whose room, with the caller's, can be reserved now.  A
+   * count that fits leaves every smaller one room, so halving the interval
+   * takes a few reservations, none larger than what the workers would
+   * take. */
+  int fits = 1, fails = threads + 1;
+  while(fails - fits > 1)
+  {
+    const int mid = fits + (fails - fits) / 2;
+    std::int64_t need = 0;
+    const bool counted = each <= static_cast<std::uint64_t>(INT64_MAX) &&
+                         WlzCheckedMul(mid, static_cast<std::int64_t>(each), &need) &&
+                         WlzCheckedAdd(need, static_cast<std::int64_t>(kCallerReserveBytes), &need);
+    if(counted && reservable(static_cast<std::uint64_t>(need)))
+    {
+      fits = mid;
+    }
+    else
+    {
+      fails = mid;
+    }
+  }
+  return fits;
 }
 
 bool volio_address_space_limited()

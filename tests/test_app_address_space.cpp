@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -67,9 +69,21 @@ protected:
     return write_ubyte_volume(path, x, y, z, block);
   }
 
+  // In a child before it runs the driver: a mount namespace of its own
+  // whose /proc is an empty folder, as in a sandbox or chroot without it.
+  // False when the system lets it make no such namespace.
+  static bool hide_proc()
+  {
+    if(unshare(CLONE_NEWNS) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+      return false;
+    return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("none", "/proc", "tmpfs", 0, "size=16k") == 0 && access("/proc/self/statm", F_OK) != 0;
+  }
+  static const int kNoNamespace = 125;
+
   // The work with `workers` (0: one per core) under a limit of `kb` KB
-  // (0: none), into a folder of its own.
-  static Outcome convert(int workers, long kb)
+  // (0: none), into a folder of its own; without /proc when asked.
+  static Outcome convert(int workers, long kb, bool without_proc = false)
   {
     static std::atomic<int> serial(0);
     const QString out = dir_->path() + "/out" + QString::number(serial++);
@@ -81,6 +95,8 @@ protected:
         [&]() {
           const rlim_t bytes = static_cast<rlim_t>(kb) * 1024;
           const rlimit lim{bytes, bytes};
+          if(without_proc && !hide_proc())
+            _exit(kNoNamespace);
           if(kb == 0 || setrlimit(RLIMIT_AS, &lim) == 0)
             execl(kDriver, kDriver, n.c_str(), in.c_str(), to.c_str(), static_cast<char *>(nullptr));
         },
@@ -100,7 +116,7 @@ protected:
   }
 
   // Each of `limits` (KB) converted with `workers`, several at once.
-  static std::vector<Outcome> convert_under(int workers, const std::vector<long> &limits)
+  static std::vector<Outcome> convert_under(int workers, const std::vector<long> &limits, bool without_proc = false)
   {
     std::vector<Outcome> runs(limits.size());
     std::atomic<std::size_t> next(0);
@@ -109,11 +125,30 @@ protected:
     for(unsigned t = 0; t < hw; ++t)
       pool.emplace_back([&]() {
         for(std::size_t i; (i = next++) < limits.size();)
-          runs[i] = convert(workers, limits[i]);
+          runs[i] = convert(workers, limits[i], without_proc);
       });
     for(std::thread &t : pool)
       t.join();
     return runs;
+  }
+
+  // The lowest limit (KB) at which the file converts with `asked`
+  // workers, in steps of 1 MB from 40 MB; 0 when none up to 400 MB does.
+  static long lowest_limit(int asked)
+  {
+    std::vector<long> low;
+    for(long mb = 40; mb <= 400; mb += 1)
+      low.push_back(mb * 1024);
+    for(std::size_t i = 0; i < low.size(); i += 16)
+    {
+      const std::vector<long> batch(low.begin() + static_cast<long>(i),
+                                    low.begin() + static_cast<long>(std::min(low.size(), i + 16)));
+      const std::vector<Outcome> runs = convert_under(asked, batch);
+      for(std::size_t j = 0; j < runs.size(); ++j)
+        if(runs[j].converted())
+          return batch[j];
+    }
+    return 0;
   }
 
   static int workers_of(int asked)
@@ -163,19 +198,7 @@ TEST_F(AddressSpace, AFileThatConvertsAtOneLimitConvertsAtEveryHigherOne)
   for(int asked : {0, 64})
   {
     SCOPED_TRACE(std::to_string(workers_of(asked)) + " workers asked for");
-    std::vector<long> low;
-    for(long mb = 40; mb <= 400; mb += 1)
-      low.push_back(mb * 1024);
-    long lowest = 0;
-    for(std::size_t i = 0; i < low.size() && lowest == 0; i += 16)
-    {
-      const std::vector<long> batch(low.begin() + static_cast<long>(i),
-                                    low.begin() + static_cast<long>(std::min(low.size(), i + 16)));
-      const std::vector<Outcome> runs = convert_under(asked, batch);
-      for(std::size_t j = 0; j < runs.size() && lowest == 0; ++j)
-        if(runs[j].converted())
-          lowest = batch[j];
-    }
+    const long lowest = lowest_limit(asked);
     ASSERT_GT(lowest, 0) << "no limit up to 400 MB converted the file";
     std::vector<long> limits;
     for(long kb = lowest; kb <= 4 * lowest; kb += 2048)
@@ -197,6 +220,43 @@ TEST_F(AddressSpace, AFileThatConvertsAtOneLimitConvertsAtEveryHigherOne)
     EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits from " << lowest / 1024 << " MB to "
                          << 4 * lowest / 1024 << " MB";
   }
+}
+
+// Where /proc cannot be read (a sandbox or a chroot without it), the room
+// that the limit leaves is found all the same: with 64 workers asked for,
+// the file converts at every limit from 1 MB above the lowest at which it
+// converts with /proc up to twice that, with the one-worker slices.
+TEST_F(AddressSpace, WithoutProcTheFileConvertsWhereItConvertsWithIt)
+{
+  if(kAddressSanitized)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than these limits leave";
+  const Outcome hidden = convert(1, 0, true);
+  if(hidden.run.status == kNoNamespace)
+    GTEST_SKIP() << "this system lets the test make no mount namespace in which to hide /proc";
+  ASSERT_TRUE(hidden.converted()) << hidden.run.out;
+  EXPECT_NE(hidden.run.out.find("peak -1"), std::string::npos) << "/proc was readable: " << hidden.run.out;
+  const Outcome one = convert(1, 0);
+  ASSERT_TRUE(one.converted()) << one.run.out;
+  EXPECT_EQ(hidden.slices, one.slices);
+  const long lowest = lowest_limit(64);
+  ASSERT_GT(lowest, 0) << "no limit up to 400 MB converted the file";
+  std::vector<long> limits;
+  for(long kb = lowest + 1024; kb <= 2 * lowest; kb += 2048)
+    limits.push_back(kb);
+  const std::vector<Outcome> runs = convert_under(64, limits, true);
+  int failed = 0;
+  for(std::size_t i = 0; i < runs.size(); ++i)
+  {
+    const Outcome &r = runs[i];
+    if(r.converted() && r.slices == one.slices)
+      continue;
+    if(++failed <= 5)
+      ADD_FAILURE() << "limit " << limits[i] << " KB without /proc, the lowest with it " << lowest << " KB: status "
+                    << r.run.status << ", signal " << r.run.signal << ", " << r.slices.size() << " slices"
+                    << (r.converted() ? " that differ" : "") << "\n"
+                    << r.run.out.substr(r.run.out.size() > 400 ? r.run.out.size() - 400 : 0);
+  }
+  EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits from " << lowest + 1024 << " KB to " << 2 * lowest << " KB";
 }
 
 }  // namespace
