@@ -46,8 +46,10 @@ private:
 /* How many of `threads` workers, each needing `per_worker` bytes of its
  * own besides its stack, fit in the address space that the process's limit
  * leaves over what is mapped now, keeping room for the calling thread.
- * Without a limit, all of them.  1 means the calling thread alone: a single
- * worker beside a waiting caller only costs a stack. */
+ * What is mapped is read from /proc; where /proc cannot be read, the count
+ * is the most whose room can be reserved now.  Without a limit, all of
+ * them.  1 means the calling thread alone: a single worker beside a
+ * waiting caller only costs a stack. */
 int volio_workers_that_fit(int threads, std::size_t per_worker);
 
 /* True when the process's address space is limited (RLIMIT_AS). */
