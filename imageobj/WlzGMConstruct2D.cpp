@@ -296,35 +296,66 @@ static WlzDVertex2 WlzGMDirection2D(WlzDVertex2 a, WlzDVertex2 b)
   return d;
 }
 
+/* Whether an edge leaving m ends at other, walking the uses round m's one
+ * disk from e0. */
+static int WlzGMVertexJoins2D(WlzGMEdgeT *e0, WlzGMVertex *other)
+{
+  WlzGMEdgeT *e = e0;
+  do
+  {
+    if(e->opposite->vertexT->diskT->vertex == other)
+    {
+      return 1;
+    }
+    e = e->opposite->next;
+  } while(e != e0);
+  return 0;
+}
+
 /* The edge use leaving the known vertex m (at here) before which an edge
  * towards there is linked: of the uses leaving m, the one whose far end
  * lies at the largest angle from the new edge's direction.  NULL when the
- * new edge is too short to be placed among two or more. */
+ * new edge is too short to be placed among two or more.  When other is
+ * given, *joined tells whether an edge already joins m to it; the angles
+ * cannot tell that, since two edges at one angle tie and an end off its
+ * vertex by less than the tolerance turns the direction, so the far ends
+ * are compared in the same walk, which then ends. */
 static WlzGMEdgeT *WlzGMVertexChooseEdgeT2D(WlzGMVertex *m, WlzDVertex2 here,
-                                            WlzDVertex2 there)
+                                            WlzDVertex2 there,
+                                            WlzGMVertex *other, int *joined)
 {
   WlzGMVertexT *f = m->diskT->vertexT;
+  WlzGMEdgeT *e0 = f->parent;
+  *joined = 0;
   if(f->next == f)
   {
-    return f->parent;
+    *joined = other != NULL &&
+              e0->opposite->vertexT->diskT->vertex == other;
+    return e0;
   }
   WlzDVertex2 d = WlzGMDirection2D(here, there);
   double dx = d.vtX, dy = d.vtY;
   double len2 = dx * dx + dy * dy;
   if(len2 <= WlzGMShortSq)
   {
+    *joined = other != NULL && WlzGMVertexJoins2D(e0, other);
     return NULL;
   }
   double len = sqrt(len2);
   double cx = dx / len, cy = dy / len;
-  WlzGMEdgeT *e0 = f->parent;
   WlzGMEdgeT *e = e0;
   WlzGMEdgeT *best = NULL;
   WlzDVertex2 bestV = {0.0, 0.0};
   do
   {
+    WlzGMVertex *far = e->opposite->vertexT->diskT->vertex;
+    if(far == other)
+    {
+      *joined = 1;
+      return e;
+    }
     WlzDVertex2 q = {0.0, 0.0};
-    (void)WlzGMVertexGetG2D(e->opposite->vertexT->diskT->vertex, &q);
+    (void)WlzGMVertexGetG2D(far, &q);
     WlzDVertex2 r = WlzGMDirection2D(here, q);
     double rx = r.vtX, ry = r.vtY;
     WlzDVertex2 w;
@@ -386,14 +417,24 @@ WlzErrorNum WlzGMModelConstructSimplex2N(WlzGMModel *model,
   {
     return WLZ_ERR_NONE;
   }
-  WlzGMVertex *m[2];
+  WlzGMVertex *m[2] = {WlzGMModelMatchVertexG2D(model, pos[0]),
+                       WlzGMModelMatchVertexG2D(model, pos[1])};
   WlzGMEdgeT *u[2] = {NULL, NULL};
+  /* An edge between two vertices that an edge already joins is that edge,
+   * wherever the angles would place it.  Ends at one vertex are left to
+   * the placement. */
+  WlzGMVertex *other = (m[1] != m[0]) ? m[1] : NULL;
   for(int i = 0; i < 2; ++i)
   {
-    m[i] = WlzGMModelMatchVertexG2D(model, pos[i]);
     if(m[i])
     {
-      u[i] = WlzGMVertexChooseEdgeT2D(m[i], pos[i], pos[1 - i]);
+      int joined = 0;
+      u[i] = WlzGMVertexChooseEdgeT2D(m[i], pos[i], pos[1 - i],
+                                      (i == 0) ? other : NULL, &joined);
+      if(joined)
+      {
+        return WLZ_ERR_NONE;
+      }
     }
   }
   WlzErrorNum err = WLZ_ERR_NONE;

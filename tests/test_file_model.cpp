@@ -296,6 +296,153 @@ TEST(FileModel, ScrambledSurfacesWriteWhatTheyAlwaysWrote)
   }
 }
 
+// Contours of every ordinary kind, each edge given once, in an order and
+// turned by the generator's own numbers alone (the same with every
+// library), at positions exact in binary: a grid, rings of twelve points
+// of a circle of radius 5 ((3, 4) and its turns), open polylines and a
+// graph of distinct pairs of lattice points, some of them collinear.
+// Edges as ((y, x), (y, x)); normals after the corners for 2N.
+std::vector<std::vector<std::vector<double>>> ScrambledContours(unsigned seed, bool normals)
+{
+  std::mt19937 rng(seed);
+  std::vector<std::vector<std::vector<double>>> edges;
+  auto add = [&](double x0, double y0, double x1, double y1) {
+    std::vector<double> a = {y0, x0}, b = {y1, x1};
+    if(normals)
+      for(auto *p : {&a, &b})
+        for(int k = 0; k < 2; ++k) p->push_back((int)(rng() % 9) / 4.0 - 1.0);
+    edges.push_back({a, b});
+  };
+  const int gx = 9, gy = 7;
+  for(int i = 0; i < gx; ++i)
+    for(int j = 0; j < gy; ++j)
+    {
+      if(i + 1 < gx) add(i, j, i + 1, j);
+      if(j + 1 < gy) add(i, j, i, j + 1);
+    }
+  const int circle[12][2] = {{5, 0}, {4, 3}, {3, 4}, {0, 5}, {-3, 4}, {-4, 3},
+                             {-5, 0}, {-4, -3}, {-3, -4}, {0, -5}, {3, -4}, {4, -3}};
+  for(int r = 0; r < 3; ++r)
+  {
+    double cx = 20 + 12 * r + (int)(rng() % 16) / 8.0, cy = (int)(rng() % 16) / 8.0;
+    double sc = 1 + (int)(rng() % 4) / 4.0;
+    for(int k = 0; k < 12; ++k)
+      add(cx + sc * circle[k][0], cy + sc * circle[k][1], cx + sc * circle[(k + 1) % 12][0],
+          cy + sc * circle[(k + 1) % 12][1]);
+  }
+  for(int l = 0; l < 3; ++l)
+  {
+    double x = -20 + 6 * l, y = -20;
+    for(int k = 0; k < 15; ++k)
+    {
+      double nx = x + (int)(rng() % 17) / 4.0 - 2, ny = y + (int)(rng() % 9) / 4.0 + 0.25;
+      add(x, y, nx, ny);
+      x = nx;
+      y = ny;
+    }
+  }
+  std::set<std::pair<int, int>> seen;
+  for(int k = 0; k < 40; ++k)
+  {
+    int a = (int)(rng() % 20), b = (int)(rng() % 20);
+    if(a != b && seen.insert({std::min(a, b), std::max(a, b)}).second)
+      add(-30 + a % 5, 30 + a / 5, -30 + b % 5, 30 + b / 5);
+  }
+  for(auto &e : edges)
+    if(rng() & 1) std::swap(e[0], e[1]);
+  for(size_t i = edges.size(); i > 1; --i) std::swap(edges[i - 1], edges[rng() % i]);
+  return edges;
+}
+
+// Ordinary 2D models, each edge given once, write the bytes they always
+// wrote at every hash size, and read back into models that write them
+// again as they always did.
+TEST(FileModel, ScrambledContoursWriteWhatTheyAlwaysWrote)
+{
+  const struct
+  {
+    WlzGMModelType type;
+    int hashSize;
+    unsigned seed;
+    uint64_t written, rewritten;
+  } cases[] = {
+      {WLZ_GMMOD_2D, 0, 1, 0xba340a8f8343872cull, 0x1a5e92aa24ef2b6cull},
+      {WLZ_GMMOD_2D, 1, 2, 0xba00ec2f81cc886cull, 0xd7e2bba8ceca1b5cull},
+      {WLZ_GMMOD_2D, 7, 3, 0x7f3b0098b70ae518ull, 0xdba8ea5962ff9c58ull},
+      {WLZ_GMMOD_2I, 0, 4, 0xd7266db327c5f009ull, 0xd5b6d484b9d43a19ull},
+      {WLZ_GMMOD_2I, 31, 5, 0xdb58af27fa3ef438ull, 0xad225a11dbe10078ull},
+      {WLZ_GMMOD_2N, 0, 6, 0xb01a6b08bc12e93cull, 0x1cae65b22ed5360cull},
+      {WLZ_GMMOD_2N, 1024, 7, 0x49441160e7d8a03cull, 0x3c36aa26a00030ecull},
+  };
+  for(const auto &c : cases)
+  {
+    SCOPED_TRACE("type " + std::to_string(c.type) + ", hash " + std::to_string(c.hashSize) +
+                 ", order " + std::to_string(c.seed));
+    WlzGMModel *m = WlzGMModelNew(c.type, 0, c.hashSize, nullptr);
+    ASSERT_NE(m, nullptr);
+    for(const auto &e : ScrambledContours(c.seed, c.type == WLZ_GMMOD_2N))
+    {
+      WlzDVertex2 p[2], n[2];
+      for(int j = 0; j < 2; ++j)
+      {
+        p[j] = WlzDVertex2{e[j][0], e[j][1]};
+        if(e[j].size() > 2) n[j] = WlzDVertex2{e[j][2], e[j][3]};
+      }
+      ASSERT_EQ(c.type == WLZ_GMMOD_2N ? WlzGMModelConstructSimplex2N(m, p, n)
+                                       : WlzGMModelConstructSimplex2D(m, p),
+                WLZ_ERR_NONE);
+    }
+    WlzDomain dom;
+    dom.ctr = WlzContourNew(nullptr);
+    dom.ctr->model = WlzAssignGMModel(m, nullptr);
+    wlzt::Obj obj(wlzt::DomainObj(WLZ_CONTOUR, dom));
+    ASSERT_EQ(wlzgm::Check(m).error, "");
+    WlzErrorNum err;
+    Bytes b = wlzt::WriteBytes(obj.get(), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    EXPECT_EQ(Fnv1a(b), c.written) << std::hex << "0x" << Fnv1a(b);
+    wlzt::Obj r = ReadOwned(b, &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    ASSERT_EQ(wlzgm::Check(ModelOf(r)).error, "");
+    Bytes again = wlzt::WriteBytes(r.get(), &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    EXPECT_EQ(Fnv1a(again), c.rewritten) << std::hex << "0x" << Fnv1a(again);
+  }
+}
+
+// A file that lists an edge twice is read with one edge there: the second
+// listing joins two vertices that an edge already joins, even where two
+// edges leave one of them in its direction.  The vertices are A (0, 1),
+// B (1, 1), C (2, 1) as (x, y).
+TEST(FileModel, AnEdgeListedTwiceIsReadAsOneEdge)
+{
+  const struct
+  {
+    const char *name;
+    std::vector<int> ends;
+    int edges, loops;
+  } cases[] = {
+      {"A-B, B-A", {0, 1, 1, 0}, 1, 1},
+      {"A-B, A-C, B-C, A-C", {0, 1, 0, 2, 1, 2, 0, 2}, 3, 2},
+      {"A-B, A-C, B-C, C-A", {0, 1, 0, 2, 1, 2, 2, 0}, 3, 2},
+  };
+  for(const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    B b;
+    b.u8(15).u8(15).u8(2).u8(0).i32(3).i32(static_cast<int32_t>(c.ends.size() / 2));
+    b.f64(1).f64(0).f64(1).f64(1).f64(1).f64(2);
+    for(int v : c.ends) b.i32(v);
+    WlzErrorNum err;
+    wlzt::Obj r = ReadOwned(b.b, &err);
+    ASSERT_EQ(err, WLZ_ERR_NONE);
+    wlzgm::Report rep = wlzgm::Check(ModelOf(r));
+    ASSERT_EQ(rep.error, "");
+    EXPECT_EQ(ModelOf(r)->edgeRes.liveCount, c.edges);
+    EXPECT_EQ(rep.loopTs, c.loops);
+  }
+}
+
 TEST(FileModel, HashSizeFollowsTheVertexCount)
 {
   for(int n : {10, 2000})

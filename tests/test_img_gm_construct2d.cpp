@@ -391,6 +391,89 @@ TEST(GMConstruct2D, VeryShortEdgeAtABusyVertexMakesASecondVertex)
   EXPECT_MODEL_OK(m.get());
 }
 
+// The pairs of vertices that more than one edge joins.
+int PairsJoinedTwice(WlzGMModel *m)
+{
+  std::set<std::pair<int, int>> pairs;
+  int twice = 0;
+  for(int i = 0; i < m->edgeRes.nextIdx; ++i)
+  {
+    WlzGMEdge *e = (WlzGMEdge *)AlcVectorItemAt(m->edgeRes.vector, i);
+    if(e->idx < 0) continue;
+    int a = e->edgeT->vertexT->diskT->vertex->idx;
+    int b = e->edgeT->opposite->vertexT->diskT->vertex->idx;
+    twice += !pairs.insert({std::min(a, b), std::max(a, b)}).second;
+  }
+  return twice;
+}
+
+// An edge between two vertices that an edge already joins is that edge,
+// wherever the angles at its ends would place it: when two edges leave an
+// end in one direction, when an end off its vertex by less than the
+// tolerance turns the direction to the other side of the edge, and when
+// the edge is too short to be placed at a busy end.  The last edge of each
+// case is one given before; it changes nothing.
+TEST(GMConstruct2D, AnEdgeBetweenJoinedVerticesIsThatEdge)
+{
+  using Edges = std::vector<std::pair<WlzDVertex2, WlzDVertex2>>;
+  const WlzDVertex2 A = V2(0, 1), B = V2(1, 1), C = V2(2, 1);
+  const WlzDVertex2 P = V2(0, 2), Q = V2(3, 2), R = V2(1, 3); // a triangle
+  const Edges pqr = {{P, Q}, {Q, R}, {R, P}};
+  auto with = [](Edges e, WlzDVertex2 a, WlzDVertex2 b) {
+    e.push_back({a, b});
+    return e;
+  };
+  const WlzDVertex2 o = V2(1, 1), near = V2(1, 1.0005);
+  struct
+  {
+    const char *name;
+    Edges edges;
+    int vertices, edgeCount, shells, loops;
+  } const cases[] = {
+      {"collinear A-C again", {{A, B}, {A, C}, {B, C}, {A, C}}, 3, 3, 1, 2},
+      {"collinear C-A again", {{A, B}, {A, C}, {B, C}, {C, A}}, 3, 3, 1, 2},
+      {"R-Q with R off by 1e-15 in y", with(pqr, V2(1, 3 + 1e-15), Q), 3, 3, 1, 2},
+      {"P-Q with Q off by 4e-7 in y", with(pqr, P, V2(3, 2 + 4e-7)), 3, 3, 1, 2},
+      {"P-Q with both off by 1e-15 in y",
+       with(pqr, V2(0, 2 + 1e-15), V2(3, 2 + 1e-15)), 3, 3, 1, 2},
+      {"Q-R with Q off by 1e-15 in x", with(pqr, V2(3 + 1e-15, 2), R), 3, 3, 1, 2},
+      {"a short edge again at a busy end",
+       {{o, V2(3, 1)}, {o, near}, {o, near}}, 3, 2, 1, 1},
+      {"lattice edges",
+       {{V2(1, 2), V2(2, 2)}, {V2(3, 2), V2(1, 2)}, {V2(1, 0), V2(1, 2)},
+        {V2(1, 2), V2(3, 2)}},
+       4, 3, 1, 1},
+      {"lattice edges with offsets",
+       {{V2(2 + 1.6e-7, 2 - 3.1e-7), V2(3 - 1.6e-7, 2 - 1.7e-7)},
+        {V2(1 + 2.5e-7, 6.4e-8), V2(2 + 2.8e-7, 2 - 1.8e-7)},
+        {V2(1 + 2.8e-7, 1 - 3.7e-7), V2(1 + 3.5e-8, 1.3e-7)},
+        {V2(2 + 1.3e-7, 2 - 2.9e-7), V2(1 + 2.1e-7, 4.0e-8)}},
+       4, 3, 1, 1},
+  };
+  for(const auto &c: cases)
+  {
+    SCOPED_TRACE(c.name);
+    Model m = NewModel();
+    for(size_t k = 0; k < c.edges.size(); ++k)
+    {
+      if(k + 1 == c.edges.size())
+      {
+        // The repeat is made of two vertices of the model.
+        ASSERT_NE(WlzGMModelMatchVertexG2D(m.get(), c.edges[k].first), nullptr);
+        ASSERT_NE(WlzGMModelMatchVertexG2D(m.get(), c.edges[k].second), nullptr);
+      }
+      ASSERT_EQ(Edge(m.get(), c.edges[k].first, c.edges[k].second), WLZ_ERR_NONE);
+    }
+    wlzgm::Report r = wlzgm::Check(m.get());
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(PairsJoinedTwice(m.get()), 0);
+    EXPECT_EQ(m->vertexRes.nextIdx, c.vertices);
+    EXPECT_EQ(m->edgeRes.nextIdx, c.edgeCount);
+    EXPECT_EQ(r.shells, c.shells);
+    EXPECT_EQ(r.loopTs, c.loops);
+  }
+}
+
 // An end at the exact position of a vertex is that vertex, wherever the
 // vertex stands in its chain.  With one bucket the chain runs (0,0),
 // (10,-0.9e-6), (-5,0.9e-6) as (x, y) after the first two edges, and its
