@@ -5,12 +5,19 @@
 // Reports nanoseconds per edge at each size, best of three taken in turns,
 // and the ratio of each size's time per edge to that of the smallest; the
 // lookups are one hash and a short chain, so the ratio should stay near 1
-// but for the cache misses of a table too large for the cache.  The hash
-// table has one bucket per vertex, as the model reader makes it.  No
-// arguments.
+// but for the cache misses of a table too large for the cache.  Then the
+// edges of a grid of 300 x 300 points in a shuffled order, so that most
+// edges meet known vertices at both ends and many pieces grow apart to be
+// joined or closed: nanoseconds per edge, best of three.  The hash table
+// has one bucket per vertex, as the model reader makes it.  With the
+// argument "grid" only the grid is built, once, and nothing is printed,
+// for counting its instructions under a profiler.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "Wlz.h"
@@ -44,12 +51,39 @@ std::vector<WlzDVertex2> Rings(int nEdges)
   return pts;
 }
 
-// Seconds to build one model of the edges; 0 on an error.
-double Build(std::vector<WlzDVertex2> &pts, int *shells)
+constexpr int kGrid = 300;
+
+// The edges between neighbours of a kGrid x kGrid grid of unit spacing,
+// in an order and with each edge turned by the generator's own numbers.
+std::vector<WlzDVertex2> ShuffledGrid()
+{
+  std::vector<std::pair<WlzDVertex2, WlzDVertex2>> edges;
+  for(int j = 0; j < kGrid; ++j)
+    for(int i = 0; i < kGrid; ++i)
+    {
+      WlzDVertex2 p = {(double)j, (double)i};
+      if(i + 1 < kGrid) edges.push_back({p, WlzDVertex2{(double)j, (double)(i + 1)}});
+      if(j + 1 < kGrid) edges.push_back({p, WlzDVertex2{(double)(j + 1), (double)i}});
+    }
+  std::mt19937 rng(1);
+  for(size_t i = edges.size(); i > 1; --i) std::swap(edges[i - 1], edges[rng() % i]);
+  std::vector<WlzDVertex2> pts;
+  pts.reserve(edges.size() * 2);
+  for(auto &e: edges)
+  {
+    if(rng() & 1) std::swap(e.first, e.second);
+    pts.push_back(e.first);
+    pts.push_back(e.second);
+  }
+  return pts;
+}
+
+// Seconds to build one model of the edges, which meet at nVertices
+// points; 0 on an error.
+double Build(std::vector<WlzDVertex2> &pts, int nVertices, int *shells)
 {
   double t0 = Now();
   // One bucket per vertex, as the model reader sizes the table.
-  int nVertices = (int)(pts.size() / 2);
   WlzGMModel *m = WlzGMModelNew(WLZ_GMMOD_2D, 0, nVertices, nullptr);
   if(m == nullptr) return 0;
   for(size_t i = 0; i + 1 < pts.size(); i += 2)
@@ -68,8 +102,15 @@ double Build(std::vector<WlzDVertex2> &pts, int *shells)
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+  std::vector<WlzDVertex2> grid = ShuffledGrid();
+  const int gridEdges = (int)(grid.size() / 2);
+  int gridShells = 0;
+  if(argc > 1 && std::strcmp(argv[1], "grid") == 0)
+  {
+    return Build(grid, kGrid * kGrid, &gridShells) > 0 ? 0 : 1;
+  }
   const int sizes[] = {10000, 100000, 1000000};
   const int nSizes = 3;
   std::vector<WlzDVertex2> pts[nSizes];
@@ -81,7 +122,7 @@ int main()
   {
     for(int i = 0; i < nSizes; ++i)
     {
-      double t = Build(pts[i], &shells[i]);
+      double t = Build(pts[i], sizes[i], &shells[i]);
       if(t <= 0)
       {
         std::fprintf(stderr, "construction failed at %d edges\n", sizes[i]);
@@ -90,6 +131,17 @@ int main()
       if(rep == 0 || t < best[i]) best[i] = t;
     }
   }
+  double gridBest = 0;
+  for(int rep = 0; rep < 3; ++rep)
+  {
+    double t = Build(grid, kGrid * kGrid, &gridShells);
+    if(t <= 0)
+    {
+      std::fprintf(stderr, "construction of the grid failed\n");
+      return 1;
+    }
+    if(rep == 0 || t < gridBest) gridBest = t;
+  }
   std::printf("%10s %8s %12s %8s\n", "edges", "shells", "ns/edge", "ratio");
   double base = best[0] * 1e9 / sizes[0];
   for(int i = 0; i < nSizes; ++i)
@@ -97,5 +149,7 @@ int main()
     double ns = best[i] * 1e9 / sizes[i];
     std::printf("%10d %8d %12.1f %8.2f\n", sizes[i], shells[i], ns, ns / base);
   }
+  std::printf("shuffled %d x %d grid: %d edges, %d shells, %.1f ns/edge\n",
+              kGrid, kGrid, gridEdges, gridShells, gridBest * 1e9 / gridEdges);
   return 0;
 }
