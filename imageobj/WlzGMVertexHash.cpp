@@ -125,9 +125,11 @@ int WlzGMVertexCmp3D(WlzGMVertex *vertex, WlzDVertex3 pos)
 
 /* Walks the chain of bucket b for the vertex at pos: the first vertex of
  * the chain that compares equal, or NULL.  A vertex that compares above pos
- * does not end the walk, since an equal one may stand after it; the chains
- * hold about one vertex at the default hash sizes, so going on to the end
- * costs little. */
+ * does not end the walk, since an equal one may stand after it, so a
+ * position without a vertex costs its whole chain.  A chain holds about
+ * as many vertices as the model has per bucket: one where the table has a
+ * bucket per vertex, as the model reader makes it, but some 60 for 10^6
+ * vertices in the 16384 buckets that a 2D model has by default. */
 template <typename V, typename Get, typename Cmp>
 static WlzGMVertex *WlzGMModelMatchVertex(WlzGMModel *model, unsigned int h,
                                           V pos, Get get, Cmp cmp)
