@@ -130,7 +130,10 @@ TEST(WlzValueConvertPixel, SameTypeCopiesAndBadTypesFail)
   WlzPixelV src = Px(WLZ_GREY_DOUBLE, 0.1);
   WlzPixelV dst;
   EXPECT_EQ(WlzValueConvertPixel(&dst, src, WLZ_GREY_DOUBLE), WLZ_ERR_NONE);
-  EXPECT_EQ(memcmp(&dst, &src, sizeof(dst)), 0);
+  // The record's padding is not copied by assignment: the type and the
+  // value's bytes are what a copy holds.
+  EXPECT_EQ(dst.type, src.type);
+  EXPECT_EQ(memcmp(&dst.value, &src.value, sizeof(dst.value)), 0);
 
   EXPECT_EQ(WlzValueConvertPixel(nullptr, src, WLZ_GREY_INT), WLZ_ERR_PARAM_NULL);
   const WlzGreyType bad[] = {(WlzGreyType)0, (WlzGreyType)6, WLZ_GREY_INVALID,
