@@ -188,8 +188,10 @@ int volio_workers_that_fit(int threads, std::size_t per_worker)
   {
     return threads;
   }
-  const std::uint64_t each = static_cast<std::uint64_t>(kStackBytes) + kOverheadBytes +
-                             static_cast<std::uint64_t>(per_worker);
+  /* A worker's bytes beyond what can be had are held at the top, not
+   * wrapped round to a small count. */
+  const std::uint64_t base = static_cast<std::uint64_t>(kStackBytes) + kOverheadBytes;
+  const std::uint64_t each = per_worker > UINT64_MAX - base ? UINT64_MAX : base + per_worker;
   const std::size_t used = mapped_bytes();
   if(used != 0)
   {

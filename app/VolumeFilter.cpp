@@ -14,6 +14,8 @@
 #include "GaussKernel.h"
 #include "ParallelPlanes.h"
 #include "VOLIO.h"
+#include "VOLIOThreads.h"
+#include "WlzCheckedPrivate.h"
 
 namespace {
 
@@ -273,6 +275,23 @@ void smooth_row(double *out, const double *const *rows, const double *w, int sid
   }
 }
 
+/* The bytes of one worker's window (a RowRing of side x side rows of x
+ * entries, with its row pointers) and its `sum_rows` rows of x sums, for
+ * entries of `entry` bytes; SIZE_MAX for more than a size can count. */
+std::size_t window_bytes(int side, int x, std::size_t entry, int sum_rows)
+{
+  const std::int64_t rows = static_cast<std::int64_t>(side) * side;
+  const std::int64_t e = static_cast<std::int64_t>(entry);
+  std::int64_t ring = 0, pointers = 0, sums = 0, total = 0;
+  std::size_t bytes = 0;
+  const bool counted = WlzCheckedMul(rows, x, &ring) && WlzCheckedMul(ring, e, &ring) &&
+                       WlzCheckedBytes(rows, static_cast<std::int64_t>(sizeof(void *)), &pointers) &&
+                       WlzCheckedMul(sum_rows, x, &sums) && WlzCheckedMul(sums, e, &sums) &&
+                       WlzCheckedAdd(ring, pointers, &total) && WlzCheckedAdd(total, sums, &total) &&
+                       WlzCheckedToSize(total, &bytes);
+  return counted ? bytes : SIZE_MAX;
+}
+
 /* The Gaussian sum of every interior voxel of an x * y * z grid whose voxel
  * v has its value at src[v * stride]: sum over dz, dy, dx in [-r, r] (dz
  * slowest) of weight times value, starting from 0.  put(v, sum) receives
@@ -287,7 +306,13 @@ bool smooth_planes(const unsigned char *src, std::size_t stride, const std::vect
   const int side = 2 * r + 1;
   const bool any = x >= side && y >= side && z >= side;
   const std::size_t sx = static_cast<std::size_t>(x), sy = static_cast<std::size_t>(y);
-  const int threads = any ? std::min(planes_workers(workers), z - 2 * r) : 1;
+  /* Each worker keeps a window of side x side rows and a row of sums: under
+   * an address-space limit only the workers that have room for them are
+   * given them, so that asking for more workers never makes a smoothing
+   * fail that fewer would finish. */
+  const int threads = any ? volio_workers_that_fit(std::min(planes_workers(workers), z - 2 * r),
+                                                   window_bytes(side, x, sizeof(double), 1))
+                          : 1;
   if(any && w.size() != static_cast<std::size_t>(side) * side * side)
   {
     return false;
@@ -668,7 +693,11 @@ void VolumeFilter::gradient(int mode)
   const std::size_t sx = static_cast<std::size_t>(x), sy = static_cast<std::size_t>(y);
   unsigned char *dst = vol->data;
   const std::size_t limit = (dst != nullptr) ? vol->data_size / 4 : 0;
-  const int threads = any ? std::min(planes_workers(workers), z - 2) : 1;
+  /* Each worker's window of 3 x 3 rows and its rows of sums, as for the
+   * smoothing. */
+  const int threads = any ? volio_workers_that_fit(std::min(planes_workers(workers), z - 2),
+                                                   window_bytes(3, x, sizeof(short), 3))
+                          : 1;
   /* Everything the planes use is had before the first voxel is written, so
    * that running out of memory leaves the volume as it was. */
   std::vector<RowRing<short>> rings;

@@ -14,6 +14,8 @@
 #include "CapturedStdout.h"
 #include "FailingNew.h"
 #include "GaussKernel.h"
+#include "RoomSweep.h"
+#include "Sanitized.h"
 #include "VolumeFilter.h"
 #include "Volume.h"
 
@@ -664,6 +666,66 @@ TEST(VolumeFilterBuffers, CopiesOutAndBackWithinWhatTheBuffersHold)
   EXPECT_EQ(g, std::vector<short>(512, 0));
   f.free_copy();
   EXPECT_EQ(f.copy, nullptr);
+}
+
+// Under an address-space limit, a smoothing that one worker finishes
+// finishes the same with 64 workers asked for: each worker's window of rows
+// (here 15 x 15 rows of 2048 sums, 3.7 MB) is given only to the workers
+// that have room for it, from the limit at which one worker smooths up to
+// 64 MB above that.  Each limit is set in a child of its own.
+TEST(VolumeFilterLimits, WhereOneWorkerSmoothsUnderALimitAnyWorkersSmoothTheSame)
+{
+  if(kAddressSanitized)
+    GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than these limits leave";
+  Volume v;
+  make(v, 2048, 15, 79, 1);
+  const std::vector<unsigned char> before = bytes_of(v);
+  VolumeFilter ref;
+  ref.vol = &v;
+  ref.workers = 1;
+  const std::string smoothed = captured([&]() { ref.gaussian_smooth(15, 3.0); });
+  const std::vector<unsigned char> after = bytes_of(v);
+  ASSERT_NE(after, before);
+  auto smooth_on = [&](int workers) {
+    return [&, workers](long) {
+      Volume w;
+      w.x = w.res_x = v.x;
+      w.y = w.res_y = v.y;
+      w.z = w.res_z = v.z;
+      if(!w.allocate_bytes(before.size()))
+        return 1;
+      std::memcpy(w.data, before.data(), before.size());
+      VolumeFilter f;
+      f.vol = &w;
+      f.workers = workers;
+      std::string out;
+      if(const int status = captured_under_limit([&]() { f.gaussian_smooth(15, 3.0); }, &out))
+        return status;
+      // Compared in place: a copy of the voxels could fail under the limit.
+      if(out == smoothed && std::memcmp(w.data, after.data(), after.size()) == 0)
+        return 0;
+      std::fprintf(stderr, "%s", out.c_str() + (out.size() > 300 ? out.size() - 300 : 0));
+      return out.find("ERROR: not enough memory") != std::string::npos &&
+                 std::memcmp(w.data, before.data(), before.size()) == 0
+               ? 1
+               : 2;
+    };
+  };
+  TimedRun fault;
+  const long lowest = least_room(1024, 400 * 1024, smooth_on(1), &fault);
+  ASSERT_GT(lowest, 0) << "one worker smoothed at no limit up to 400 MB above what is mapped: status "
+                       << fault.status << ", signal " << fault.signal << "\n" << fault.out;
+  std::vector<long> rooms;
+  for(long kb = lowest; kb <= lowest + 64 * 1024; kb += 2048)
+    rooms.push_back(kb);
+  const std::vector<TimedRun> runs = run_with_rooms(rooms, smooth_on(64));
+  int failed = 0;
+  for(std::size_t i = 0; i < runs.size(); ++i)
+    if(runs[i].status != 0 && ++failed <= 5)
+      ADD_FAILURE() << (rooms[i] - lowest) / 1024 << " MB above the lowest (" << lowest / 1024
+                    << " MB above what is mapped): status " << runs[i].status << ", signal " << runs[i].signal << "\n"
+                    << runs[i].out;
+  EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits";
 }
 
 TEST(SobelKernel3D, WeightsAndSigns)

@@ -9,6 +9,7 @@
 #include "MarchingCubes.h"
 #include "MeshCountLimit.h"
 #include "PhysicalMemoryLimit.h"
+#include "RoomSweep.h"
 #include "Sanitized.h"
 #include "VOLIO.h"
 
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +27,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
@@ -791,76 +790,37 @@ TEST(MarchingCubesLimits, WhereOneWorkerMarchesNoiseUnderALimitAnyWorkersMarchIt
   ASSERT_GT(ref.mesh.nf, 100000);
   // Status 0: the one-worker surface; 1: a clean refusal; anything else a
   // fault.
-  auto march = [&](int workers, long extra_kb) {
-    return run_timed(
-      [&]() {
-        long pages = 0;
-        if(std::FILE *f = std::fopen("/proc/self/statm", "r"))
-        {
-          if(std::fscanf(f, "%ld", &pages) != 1)
-            pages = 0;
-          std::fclose(f);
-        }
-        const rlim_t bytes =
-          static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + static_cast<rlim_t>(extra_kb) * 1024;
-        const rlimit lim{bytes, bytes};
-        if(pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0)
-          _exit(3);
-        MarchingCubes mc;
-        mc.vol = v.get();
-        mc.workers = workers;
-        const std::string out = captured([&]() { mc.run(1.0f, 127.5f); });
-        if(out == marched && identical(mc.mesh, ref.mesh) && linked(mc.mesh))
-          _exit(0);
-        const bool refused = out.find("ERROR: not enough memory for the surface") != std::string::npos &&
-                             mc.mesh.nf == 0 && linked(mc.mesh);
-        std::fprintf(stderr, "%s", out.substr(out.size() > 300 ? out.size() - 300 : 0).c_str());
-        _exit(refused ? 1 : 2);
-      },
-      60);
+  auto march_on = [&](int workers) {
+    return [&, workers](long) {
+      MarchingCubes mc;
+      mc.vol = v.get();
+      mc.workers = workers;
+      std::string out;
+      if(const int status = captured_under_limit([&]() { mc.run(1.0f, 127.5f); }, &out))
+        return status;
+      if(out == marched && identical(mc.mesh, ref.mesh) && linked(mc.mesh))
+        return 0;
+      const bool refused = out.find("ERROR: not enough memory for the surface") != std::string::npos &&
+                           mc.mesh.nf == 0 && linked(mc.mesh);
+      std::fprintf(stderr, "%s", out.c_str() + (out.size() > 300 ? out.size() - 300 : 0));
+      return refused ? 1 : 2;
+    };
   };
-  // Several children at once, each under its own limit.
-  auto sweep = [&](int workers, const std::vector<long> &limits) {
-    std::vector<TimedRun> runs(limits.size());
-    std::atomic<std::size_t> next(0);
-    std::vector<std::thread> pool;
-    for(unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t)
-      pool.emplace_back([&]() {
-        for(std::size_t i; (i = next++) < limits.size();)
-          runs[i] = march(workers, limits[i]);
-      });
-    for(std::thread &t : pool)
-      t.join();
-    return runs;
-  };
-  long lowest = 0;
-  for(long from = 1; from <= 400 && lowest == 0; from += 16)
-  {
-    std::vector<long> low;
-    for(long mb = from; mb < from + 16; ++mb)
-      low.push_back(mb * 1024);
-    const std::vector<TimedRun> alone = sweep(1, low);
-    for(std::size_t i = 0; i < alone.size() && lowest == 0; ++i)
-    {
-      ASSERT_TRUE(alone[i].status == 0 || alone[i].status == 1)
-        << "one worker, " << low[i] / 1024 << " MB: status " << alone[i].status << ", signal " << alone[i].signal
-        << "\n" << alone[i].out;
-      if(alone[i].status == 0)
-        lowest = low[i];
-    }
-  }
-  ASSERT_GT(lowest, 0) << "one worker marched at no limit up to 400 MB above what is mapped";
-  std::vector<long> limits;
+  TimedRun fault;
+  const long lowest = least_room(1024, 400 * 1024, march_on(1), &fault);
+  ASSERT_GT(lowest, 0) << "one worker marched at no limit up to 400 MB above what is mapped: status "
+                       << fault.status << ", signal " << fault.signal << "\n" << fault.out;
+  std::vector<long> rooms;
   for(long kb = lowest; kb <= lowest + 100 * 1024; kb += 1024)
-    limits.push_back(kb);
+    rooms.push_back(kb);
   for(int workers : {8, 64})
   {
     SCOPED_TRACE(std::to_string(workers) + " workers asked for");
-    const std::vector<TimedRun> runs = sweep(workers, limits);
+    const std::vector<TimedRun> runs = run_with_rooms(rooms, march_on(workers));
     int failed = 0;
     for(std::size_t i = 0; i < runs.size(); ++i)
       if(runs[i].status != 0 && ++failed <= 5)
-        ADD_FAILURE() << (limits[i] - lowest) / 1024 << " MB above the lowest (" << lowest / 1024
+        ADD_FAILURE() << (rooms[i] - lowest) / 1024 << " MB above the lowest (" << lowest / 1024
                       << " MB above what is mapped): status " << runs[i].status << ", signal " << runs[i].signal
                       << "\n" << runs[i].out;
     EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits";

@@ -1,0 +1,116 @@
+// Work run in children of its own, each under an address-space limit
+// (RLIMIT_AS) a given room above what the child has mapped when it starts,
+// so that the tests can find the least room a piece of work needs and try
+// it with more workers at that room and above.  The work returns its exit
+// status: 0 for the answer of one worker without a limit, 1 for a clean
+// refusal, anything else for a fault.
+#ifndef ROOM_SWEEP_H
+#define ROOM_SWEEP_H
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "CapturedStdout.h"
+#include "ChildProcess.h"
+
+// What f prints, into *out, for work run under a limit: 0 when it was
+// captured, 1 when the capture itself (the test's own strings and file)
+// ran out of memory, which is no answer of the work's, 2 when f threw.
+inline int captured_under_limit(const std::function<void()> &f, std::string *out)
+{
+  bool threw = false;
+  try
+  {
+    *out = captured([&]() {
+      try
+      {
+        f();
+      }
+      catch(...)
+      {
+        threw = true;
+      }
+    });
+  }
+  catch(const std::bad_alloc &)
+  {
+    return threw ? 2 : 1;
+  }
+  return threw ? 2 : 0;
+}
+
+// work(kb) in a child under a limit kb KB above what the child has mapped;
+// status 3 when the limit could not be set.
+inline TimedRun run_with_room(long kb, const std::function<int(long)> &work, int seconds = 60)
+{
+  return run_timed(
+      [&]() {
+        long pages = 0;
+        if(std::FILE *f = std::fopen("/proc/self/statm", "r"))
+        {
+          if(std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+          std::fclose(f);
+        }
+        const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                             static_cast<rlim_t>(kb) * 1024;
+        const rlimit lim{bytes, bytes};
+        if(pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0)
+          _exit(3);
+        std::fflush(nullptr);
+        _exit(work(kb));
+      },
+      seconds);
+}
+
+// Each of `rooms` (KB) run so, several children at once.
+inline std::vector<TimedRun> run_with_rooms(const std::vector<long> &rooms, const std::function<int(long)> &work)
+{
+  std::vector<TimedRun> runs(rooms.size());
+  std::atomic<std::size_t> next(0);
+  std::vector<std::thread> pool;
+  for(unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t)
+    pool.emplace_back([&]() {
+      for(std::size_t i; (i = next++) < rooms.size();)
+        runs[i] = run_with_room(rooms[i], work);
+    });
+  for(std::thread &t : pool)
+    t.join();
+  return runs;
+}
+
+// The least room (KB), in steps of step_kb from step_kb up to most_kb, at
+// which work gives 0; 0 when none does.  A status other than 0 or 1 below it
+// is a fault, reported in *fault.
+inline long least_room(long step_kb, long most_kb, const std::function<int(long)> &work, TimedRun *fault)
+{
+  for(long from = step_kb; from <= most_kb; from += 16 * step_kb)
+  {
+    std::vector<long> rooms;
+    for(long kb = from; kb < from + 16 * step_kb && kb <= most_kb; kb += step_kb)
+      rooms.push_back(kb);
+    const std::vector<TimedRun> runs = run_with_rooms(rooms, work);
+    for(std::size_t i = 0; i < runs.size(); ++i)
+    {
+      if(runs[i].status == 0)
+        return rooms[i];
+      if(runs[i].status != 1)
+      {
+        *fault = runs[i];
+        return 0;
+      }
+    }
+  }
+  return 0;
+}
+
+#endif  // ROOM_SWEEP_H
