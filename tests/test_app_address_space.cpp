@@ -151,6 +151,27 @@ protected:
     return 0;
   }
 
+  // Each of `limits` (KB) whose run did not give the slices `want`, as a
+  // failure (the first five in full); `how` says how the runs were made.
+  static void expect_every_limit(const std::vector<long> &limits, const std::vector<Outcome> &runs,
+                                 const std::vector<QByteArray> &want, const std::string &how)
+  {
+    int failed = 0;
+    for(std::size_t i = 0; i < runs.size(); ++i)
+    {
+      const Outcome &r = runs[i];
+      if(r.converted() && r.slices == want)
+        continue;
+      if(++failed <= 5)
+        ADD_FAILURE() << "limit " << limits[i] << " KB " << how << ": status " << r.run.status << ", signal "
+                      << r.run.signal << ", " << r.slices.size() << " slices" << (r.converted() ? " that differ" : "")
+                      << "\n"
+                      << r.run.out.substr(r.run.out.size() > 400 ? r.run.out.size() - 400 : 0);
+    }
+    EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits from " << limits.front() << " KB to " << limits.back()
+                         << " KB " << how;
+  }
+
   static int workers_of(int asked)
   {
     return asked > 0 ? asked : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -203,22 +224,8 @@ TEST_F(AddressSpace, AFileThatConvertsAtOneLimitConvertsAtEveryHigherOne)
     std::vector<long> limits;
     for(long kb = lowest; kb <= 4 * lowest; kb += 2048)
       limits.push_back(kb);
-    const std::vector<Outcome> runs = convert_under(asked, limits);
-    int failed = 0;
-    for(std::size_t i = 0; i < runs.size(); ++i)
-    {
-      const Outcome &r = runs[i];
-      if(r.converted() && r.slices == one.slices)
-        continue;
-      if(++failed <= 5)
-        ADD_FAILURE() << "limit " << limits[i] / 1024 << " MB, above the lowest " << lowest / 1024
-                      << " MB: status " << r.run.status << ", signal " << r.run.signal << ", "
-                      << r.slices.size() << " slices"
-                      << (r.converted() ? " that differ" : "") << "\n"
-                      << r.run.out.substr(r.run.out.size() > 400 ? r.run.out.size() - 400 : 0);
-    }
-    EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits from " << lowest / 1024 << " MB to "
-                         << 4 * lowest / 1024 << " MB";
+    expect_every_limit(limits, convert_under(asked, limits), one.slices,
+                       "(the lowest that converts: " + std::to_string(lowest) + " KB)");
   }
 }
 
@@ -243,20 +250,8 @@ TEST_F(AddressSpace, WithoutProcTheFileConvertsWhereItConvertsWithIt)
   std::vector<long> limits;
   for(long kb = lowest + 1024; kb <= 2 * lowest; kb += 2048)
     limits.push_back(kb);
-  const std::vector<Outcome> runs = convert_under(64, limits, true);
-  int failed = 0;
-  for(std::size_t i = 0; i < runs.size(); ++i)
-  {
-    const Outcome &r = runs[i];
-    if(r.converted() && r.slices == one.slices)
-      continue;
-    if(++failed <= 5)
-      ADD_FAILURE() << "limit " << limits[i] << " KB without /proc, the lowest with it " << lowest << " KB: status "
-                    << r.run.status << ", signal " << r.run.signal << ", " << r.slices.size() << " slices"
-                    << (r.converted() ? " that differ" : "") << "\n"
-                    << r.run.out.substr(r.run.out.size() > 400 ? r.run.out.size() - 400 : 0);
-  }
-  EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits from " << lowest + 1024 << " KB to " << 2 * lowest << " KB";
+  expect_every_limit(limits, convert_under(64, limits, true), one.slices,
+                     "without /proc (the lowest with it: " + std::to_string(lowest) + " KB)");
 }
 
 }  // namespace

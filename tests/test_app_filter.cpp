@@ -718,14 +718,7 @@ TEST(VolumeFilterLimits, WhereOneWorkerSmoothsUnderALimitAnyWorkersSmoothTheSame
   std::vector<long> rooms;
   for(long kb = lowest; kb <= lowest + 64 * 1024; kb += 2048)
     rooms.push_back(kb);
-  const std::vector<TimedRun> runs = run_with_rooms(rooms, smooth_on(64));
-  int failed = 0;
-  for(std::size_t i = 0; i < runs.size(); ++i)
-    if(runs[i].status != 0 && ++failed <= 5)
-      ADD_FAILURE() << (rooms[i] - lowest) / 1024 << " MB above the lowest (" << lowest / 1024
-                    << " MB above what is mapped): status " << runs[i].status << ", signal " << runs[i].signal << "\n"
-                    << runs[i].out;
-  EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits";
+  expect_every_room(rooms, run_with_rooms(rooms, smooth_on(64)), lowest);
 }
 
 TEST(SobelKernel3D, WeightsAndSigns)

@@ -732,41 +732,29 @@ TEST(MarchingCubesLimits, UnderAnAddressSpaceLimitTheWorkersThatFitMarchTheSameS
 {
   if(kAddressSanitized)
     GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than these limits leave";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto v = sphere(64);
+  MarchingCubes ref;
+  ref.vol = v.get();
+  ref.workers = 1;
+  const std::string marched = captured([&]() { ref.run(2.0f, 200.5f); });
+  ASSERT_EQ(ref.n, 128);
+  ASSERT_GT(ref.mesh.nf, 0);
   for(long extra_mb : {24, 40, 64, 128, 512})
   {
     SCOPED_TRACE(std::to_string(extra_mb) + " MB above what is mapped");
-    EXPECT_EXIT(
-      {
-        auto v = sphere(64);
-        MarchingCubes ref;
-        ref.vol = v.get();
-        ref.workers = 1;
-        const std::string marched = captured([&]() { ref.run(2.0f, 200.5f); });
-        if(ref.n != 128 || ref.mesh.nf == 0)
-          std::exit(2);
-        long pages = 0;
-        if(std::FILE *f = std::fopen("/proc/self/statm", "r"))
-        {
-          if(std::fscanf(f, "%ld", &pages) != 1)
-            pages = 0;
-          std::fclose(f);
-        }
-        const rlim_t bytes = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
-                             (static_cast<rlim_t>(extra_mb) << 20);
-        rlimit lim;
-        lim.rlim_cur = lim.rlim_max = bytes;
-        if(pages == 0 || setrlimit(RLIMIT_AS, &lim) != 0)
-          std::exit(3);
-        MarchingCubes mc;
-        mc.vol = v.get();
-        mc.workers = 64;
-        const std::string out = captured([&]() { mc.run(2.0f, 200.5f); });
-        const bool ok = out == marched && identical(mc.mesh, ref.mesh) && linked(mc.mesh);
-        std::fprintf(stderr, "%s", ok ? "marched\n" : out.c_str());
-        std::exit(ok ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "marched");
+    const TimedRun r = run_with_room(extra_mb * 1024, [&](long) {
+      MarchingCubes mc;
+      mc.vol = v.get();
+      mc.workers = 64;
+      std::string out;
+      if(const int status = captured_under_limit([&]() { mc.run(2.0f, 200.5f); }, &out))
+        return status;
+      if(out == marched && identical(mc.mesh, ref.mesh) && linked(mc.mesh))
+        return 0;
+      std::fprintf(stderr, "%s", out.c_str());
+      return 1;
+    });
+    EXPECT_EQ(r.status, 0) << "signal " << r.signal << "\n" << r.out;
   }
 }
 
@@ -816,14 +804,7 @@ TEST(MarchingCubesLimits, WhereOneWorkerMarchesNoiseUnderALimitAnyWorkersMarchIt
   for(int workers : {8, 64})
   {
     SCOPED_TRACE(std::to_string(workers) + " workers asked for");
-    const std::vector<TimedRun> runs = run_with_rooms(rooms, march_on(workers));
-    int failed = 0;
-    for(std::size_t i = 0; i < runs.size(); ++i)
-      if(runs[i].status != 0 && ++failed <= 5)
-        ADD_FAILURE() << (rooms[i] - lowest) / 1024 << " MB above the lowest (" << lowest / 1024
-                      << " MB above what is mapped): status " << runs[i].status << ", signal " << runs[i].signal
-                      << "\n" << runs[i].out;
-    EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits";
+    expect_every_room(rooms, run_with_rooms(rooms, march_on(workers)), lowest);
   }
 }
 

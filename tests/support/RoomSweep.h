@@ -113,4 +113,18 @@ inline long least_room(long step_kb, long most_kb, const std::function<int(long)
   return 0;
 }
 
+// Each room from `lowest` on where a run did not give 0, as a failure (the
+// first five in full); the number of them.
+inline int expect_every_room(const std::vector<long> &rooms, const std::vector<TimedRun> &runs, long lowest)
+{
+  int failed = 0;
+  for(std::size_t i = 0; i < runs.size(); ++i)
+    if(runs[i].status != 0 && ++failed <= 5)
+      ADD_FAILURE() << (rooms[i] - lowest) / 1024 << " MB above the lowest (" << lowest / 1024
+                    << " MB above what is mapped): status " << runs[i].status << ", signal " << runs[i].signal << "\n"
+                    << runs[i].out;
+  EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits";
+  return failed;
+}
+
 #endif  // ROOM_SWEEP_H
