@@ -546,6 +546,13 @@ void MarchingCubes::run(float resolution, float threshold_)
   /* What an earlier run left in the mesh: a march that cannot be finished
    * puts the mesh back to it. */
   const std::size_t vertices_before = mesh.vertices.size(), faces_before = mesh.faces.size();
+  /* Shrinking allocates nothing: the mesh holds again what it held. */
+  auto restore = [&]() {
+    mesh.vertices.resize(vertices_before);
+    mesh.normals.resize(vertices_before);
+    mesh.colors.resize(vertices_before);
+    mesh.faces.resize(faces_before);
+  };
   const int planned = n > 0 ? grid_workers(n, std::max(1, std::min(planes_workers(workers), n))) : 1;
   if(n > 0 && planned == 0)
   {
@@ -836,13 +843,6 @@ void MarchingCubes::run(float resolution, float threshold_)
       }
       return true;
     };
-    /* Shrinking allocates nothing: the mesh holds again what it held. */
-    auto restore = [&]() {
-      mesh.vertices.resize(vertices_before);
-      mesh.normals.resize(vertices_before);
-      mesh.colors.resize(vertices_before);
-      mesh.faces.resize(faces_before);
-    };
     /* What a worker gathers for its planes depends on the data, so the
      * plan cannot bound it: a march on several workers that runs out of
      * memory has released all it took, and is made again on half as many,
@@ -857,15 +857,18 @@ void MarchingCubes::run(float resolution, float threshold_)
       catch(const std::bad_alloc &)
       {
       }
-      if(finished || counted_out || threads == 1)
+      if(finished)
       {
         break;
       }
       restore();
+      if(counted_out || threads == 1)
+      {
+        break;
+      }
     }
     if(!finished)
     {
-      restore();
       if(counted_out)
       {
         too_many("MarchingCubes::run");
@@ -884,10 +887,7 @@ void MarchingCubes::run(float resolution, float threshold_)
   if(!mesh.link_faces() && n > 0)
   {
     /* No room for this run's face pointers: it leaves no surface. */
-    mesh.vertices.resize(vertices_before);
-    mesh.normals.resize(vertices_before);
-    mesh.colors.resize(vertices_before);
-    mesh.faces.resize(faces_before);
+    restore();
     mesh.nv = static_cast<int>(vertices_before);
     mesh.nf = static_cast<int>(faces_before);
     mesh.link_faces();
