@@ -711,14 +711,10 @@ TEST(VolumeFilterLimits, WhereOneWorkerSmoothsUnderALimitAnyWorkersSmoothTheSame
                : 2;
     };
   };
-  TimedRun fault;
-  const long lowest = least_room(1024, 400 * 1024, smooth_on(1), &fault);
-  ASSERT_GT(lowest, 0) << "one worker smoothed at no limit up to 400 MB above what is mapped: status "
-                       << fault.status << ", signal " << fault.signal << "\n" << fault.out;
-  std::vector<long> rooms;
-  for(long kb = lowest; kb <= lowest + 64 * 1024; kb += 2048)
-    rooms.push_back(kb);
-  expect_every_room(rooms, run_with_rooms(rooms, smooth_on(64)), lowest);
+  const long lowest = least_room_or_fail(smooth_on(1), "one worker smoothed");
+  if(lowest == 0)
+    return;
+  expect_every_room(lowest, 64 * 1024, 2048, smooth_on(64));
 }
 
 TEST(SobelKernel3D, WeightsAndSigns)

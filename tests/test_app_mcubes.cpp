@@ -794,17 +794,13 @@ TEST(MarchingCubesLimits, WhereOneWorkerMarchesNoiseUnderALimitAnyWorkersMarchIt
       return refused ? 1 : 2;
     };
   };
-  TimedRun fault;
-  const long lowest = least_room(1024, 400 * 1024, march_on(1), &fault);
-  ASSERT_GT(lowest, 0) << "one worker marched at no limit up to 400 MB above what is mapped: status "
-                       << fault.status << ", signal " << fault.signal << "\n" << fault.out;
-  std::vector<long> rooms;
-  for(long kb = lowest; kb <= lowest + 100 * 1024; kb += 1024)
-    rooms.push_back(kb);
+  const long lowest = least_room_or_fail(march_on(1), "one worker marched");
+  if(lowest == 0)
+    return;
   for(int workers : {8, 64})
   {
     SCOPED_TRACE(std::to_string(workers) + " workers asked for");
-    expect_every_room(rooms, run_with_rooms(rooms, march_on(workers)), lowest);
+    expect_every_room(lowest, 100 * 1024, 1024, march_on(workers));
   }
 }
 

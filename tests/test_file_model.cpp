@@ -262,6 +262,22 @@ uint64_t Fnv1a(const Bytes &b)
   return h;
 }
 
+// obj written has the hash `written`; read back, it is a sound model that
+// writes bytes of the hash `rewritten`.
+void ExpectWrittenAndRewritten(WlzObject *obj, uint64_t written, uint64_t rewritten)
+{
+  WlzErrorNum err;
+  Bytes b = wlzt::WriteBytes(obj, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_EQ(Fnv1a(b), written) << std::hex << "0x" << Fnv1a(b);
+  wlzt::Obj r = ReadOwned(b, &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  ASSERT_EQ(wlzgm::Check(ModelOf(r)).error, "");
+  Bytes again = wlzt::WriteBytes(r.get(), &err);
+  ASSERT_EQ(err, WLZ_ERR_NONE);
+  EXPECT_EQ(Fnv1a(again), rewritten) << std::hex << "0x" << Fnv1a(again);
+}
+
 // A surface built in a scrambled order, where its pieces grow apart and are
 // joined in every way, writes the bytes it always wrote, and reads back
 // into a model that writes them again as it always did.
@@ -283,16 +299,7 @@ TEST(FileModel, ScrambledSurfacesWriteWhatTheyAlwaysWrote)
     wlzt::Obj obj(wlzt::ContourObj(c.type, ScrambledCubeSurface(6, c.seed)));
     ASSERT_EQ(wlzgm::Check(ModelOf(obj)).error, "");
     EXPECT_EQ(ModelOf(obj)->shellRes.liveCount, 1);
-    WlzErrorNum err;
-    Bytes b = wlzt::WriteBytes(obj.get(), &err);
-    ASSERT_EQ(err, WLZ_ERR_NONE);
-    EXPECT_EQ(Fnv1a(b), c.written) << std::hex << "0x" << Fnv1a(b);
-    wlzt::Obj r = ReadOwned(b, &err);
-    ASSERT_EQ(err, WLZ_ERR_NONE);
-    ASSERT_EQ(wlzgm::Check(ModelOf(r)).error, "");
-    Bytes again = wlzt::WriteBytes(r.get(), &err);
-    ASSERT_EQ(err, WLZ_ERR_NONE);
-    EXPECT_EQ(Fnv1a(again), c.rewritten) << std::hex << "0x" << Fnv1a(again);
+    ExpectWrittenAndRewritten(obj.get(), c.written, c.rewritten);
   }
 }
 
@@ -397,16 +404,7 @@ TEST(FileModel, ScrambledContoursWriteWhatTheyAlwaysWrote)
     dom.ctr->model = WlzAssignGMModel(m, nullptr);
     wlzt::Obj obj(wlzt::DomainObj(WLZ_CONTOUR, dom));
     ASSERT_EQ(wlzgm::Check(m).error, "");
-    WlzErrorNum err;
-    Bytes b = wlzt::WriteBytes(obj.get(), &err);
-    ASSERT_EQ(err, WLZ_ERR_NONE);
-    EXPECT_EQ(Fnv1a(b), c.written) << std::hex << "0x" << Fnv1a(b);
-    wlzt::Obj r = ReadOwned(b, &err);
-    ASSERT_EQ(err, WLZ_ERR_NONE);
-    ASSERT_EQ(wlzgm::Check(ModelOf(r)).error, "");
-    Bytes again = wlzt::WriteBytes(r.get(), &err);
-    ASSERT_EQ(err, WLZ_ERR_NONE);
-    EXPECT_EQ(Fnv1a(again), c.rewritten) << std::hex << "0x" << Fnv1a(again);
+    ExpectWrittenAndRewritten(obj.get(), c.written, c.rewritten);
   }
 }
 

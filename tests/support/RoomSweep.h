@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -113,10 +114,28 @@ inline long least_room(long step_kb, long most_kb, const std::function<int(long)
   return 0;
 }
 
-// Each room from `lowest` on where a run did not give 0, as a failure (the
-// first five in full); the number of them.
-inline int expect_every_room(const std::vector<long> &rooms, const std::vector<TimedRun> &runs, long lowest)
+// The least room (KB, in 1 MB steps up to 400 MB) at which work gives 0;
+// 0, with a failure that says how `who` did, when none does or a fault
+// comes first.
+inline long least_room_or_fail(const std::function<int(long)> &work, const std::string &who)
 {
+  TimedRun fault;
+  const long lowest = least_room(1024, 400 * 1024, work, &fault);
+  if(lowest == 0)
+    ADD_FAILURE() << who << " at no limit up to 400 MB above what is mapped: status " << fault.status << ", signal "
+                  << fault.signal << "\n" << fault.out;
+  return lowest;
+}
+
+// Every room from `lowest` to `lowest` + span_kb, in steps of step_kb, run
+// so; each where work did not give 0 is a failure (the first five in full).
+// The number of them.
+inline int expect_every_room(long lowest, long span_kb, long step_kb, const std::function<int(long)> &work)
+{
+  std::vector<long> rooms;
+  for(long kb = lowest; kb <= lowest + span_kb; kb += step_kb)
+    rooms.push_back(kb);
+  const std::vector<TimedRun> runs = run_with_rooms(rooms, work);
   int failed = 0;
   for(std::size_t i = 0; i < runs.size(); ++i)
     if(runs[i].status != 0 && ++failed <= 5)
