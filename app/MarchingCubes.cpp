@@ -9,8 +9,9 @@
 #include <cstring>
 #include <new>
 
-#include "ParallelPlanes.h"
 #include "AppLimits.h"
+#include "MappedArena.h"
+#include "ParallelPlanes.h"
 #include "VOLIO.h"
 #include "VOLIOThreads.h"
 #include "WlzCheckedPrivate.h"
@@ -68,35 +69,50 @@ const EdgeAxis *edge_axes()
   return table.e;
 }
 
+/* Gives a container's room back to where it came from. */
+template <class C>
+void release(C &c)
+{
+  C(c.get_allocator()).swap(c);
+}
+
 /* What one grid plane of cubes yields: its vertices in the order they first
  * appear, welded among themselves, and its faces over those local indices;
  * then where they go in the mesh. */
 struct PlaneCuts
 {
-  std::vector<Vec4> points;
-  std::vector<Vec4> normals;
-  std::vector<int> faces;
-  std::vector<int> lower;  /* local indices of the points on the plane's lower grid plane */
-  VertexWeld upper;        /* local indices of the points on its upper grid plane */
-  std::vector<int> global; /* mesh index of each local vertex */
-  std::vector<unsigned char> fresh; /* 1 where the vertex is new to the mesh */
+  std::pmr::vector<Vec4> points;
+  std::pmr::vector<Vec4> normals;
+  std::pmr::vector<int> faces;
+  std::pmr::vector<int> lower;  /* local indices of the points on the plane's lower grid plane */
+  VertexWeld upper;             /* local indices of the points on its upper grid plane */
+  std::pmr::vector<int> global; /* mesh index of each local vertex */
+  std::pmr::vector<unsigned char> fresh; /* 1 where the vertex is new to the mesh */
   std::size_t first_face = 0;
 
-  PlaneCuts() : upper(16) {}
+  explicit PlaneCuts(std::pmr::memory_resource *m)
+    : points(m), normals(m), faces(m), lower(m), upper(16, m), global(m), fresh(m)
+  {
+  }
 };
 
 /* A worker's scratch, kept from plane to plane.  A plane's cuts are
  * gathered here, in arrays that keep their room, and copied out at their
- * final sizes: the workers share one heap (VOLIOThreads.h), and arrays grown
- * point by point on every plane would have them queue for it. */
+ * final sizes: the workers share one memory, and arrays grown point by
+ * point on every plane would have them queue for it. */
 struct PlaneScratch
 {
   VertexWeld weld;
-  std::vector<Vec4> points, normals;
-  std::vector<int> faces, lower, upper;
-  std::vector<unsigned char> grid; /* voxels under the grid planes of a slab */
-  std::vector<unsigned char> side; /* per grid point: bit 0 lower, bit 1 upper at or below the threshold */
-  std::vector<unsigned char> row_any, row_all; /* the sides of a row, or-ed and and-ed */
+  std::pmr::vector<Vec4> points, normals;
+  std::pmr::vector<int> faces, lower, upper;
+  std::pmr::vector<unsigned char> grid; /* voxels under the grid planes of a slab */
+  std::pmr::vector<unsigned char> side; /* per grid point: bit 0 lower, bit 1 upper at or below the threshold */
+  std::pmr::vector<unsigned char> row_any, row_all; /* the sides of a row, or-ed and and-ed */
+
+  explicit PlaneScratch(std::pmr::memory_resource *m)
+    : weld(1024, m), points(m), normals(m), faces(m), lower(m), upper(m), grid(m), side(m), row_any(m), row_all(m)
+  {
+  }
 };
 
 /* The planes of a slab, marched together, for a grid of n cubes a side on
@@ -161,7 +177,7 @@ int grid_workers(int n, int threads)
 }
 }  // namespace
 
-VertexWeld::VertexWeld(std::size_t capacity) : count_(0)
+VertexWeld::VertexWeld(std::size_t capacity, std::pmr::memory_resource *memory) : slots_(memory), count_(0)
 {
   std::size_t c = 16;
   while(c < capacity)
@@ -209,7 +225,7 @@ int VertexWeld::find_or_add(const Vec4 &p, int index)
 
 void VertexWeld::grow()
 {
-  std::vector<Slot> old(slots_.size() * 2, Slot{0, 0, 0, -1});
+  std::pmr::vector<Slot> old(slots_.size() * 2, Slot{0, 0, 0, -1}, slots_.get_allocator());
   old.swap(slots_);
   for(const Slot &e : old)
   {
@@ -571,272 +587,297 @@ void MarchingCubes::run(float resolution, float threshold_)
      * march. */
     int shown = 0;
     auto march = [&](int threads) -> bool {
-      /* Corner values by grid index, as sample gives them at g * step; every
-       * axis maps on its own, so one table per axis serves all planes. */
-      const bool ok = readable();
-      const std::size_t points = static_cast<std::size_t>(n) + 1;
-      std::vector<std::size_t> col(points), row(points), plane(points);
-      if(ok)
       {
-        const std::size_t sx = static_cast<std::size_t>(vol->x), sy = static_cast<std::size_t>(vol->y);
-        for(std::size_t g = 0; g < points; ++g)
+        /* All that the march holds but the mesh is had from arenas of its
+         * own, which give every byte back to the system, however the march
+         * ends: a march that fails on several workers leaves nothing behind
+         * that would take room from the march on fewer.  The planes' cuts
+         * last until they are copied into the mesh; */
+        MappedArena kept;
+        std::pmr::vector<PlaneCuts> cuts(&kept);
+        cuts.reserve(static_cast<std::size_t>(n));
+        for(int gi = 0; gi < n; ++gi)
         {
-          const float a = static_cast<float>(g) * step;
-          col[g] = static_cast<std::size_t>(axis_index(a, vol->x));
-          row[g] = static_cast<std::size_t>(axis_index(a, vol->y)) * sx;
-          plane[g] = static_cast<std::size_t>(axis_index(a, vol->z)) * sx * sy;
+          cuts.emplace_back(&kept);
         }
-      }
-      const unsigned char *data = ok ? vol->data : nullptr;
-      /* Grid planes g0 to g0 + count - 1, each all gj (rows) by all gk
-       * (columns), one after the other.  A grid plane runs across the
-       * volume's columns, so the planes are gathered side by side: the few
-       * voxels next to each other in a row that they read come in one go. */
-      const std::size_t area = points * points;
-      auto layers = [&](int g0, int count, std::vector<unsigned char> &out) {
-        out.assign(static_cast<std::size_t>(count) * area, 0);
-        if(!data)
+        std::size_t next_vertex = vertices_before, next_face = faces_before;
         {
-          return;
-        }
-        const std::size_t *c = &col[static_cast<std::size_t>(g0)];
-        for(std::size_t gj = 0; gj < points; ++gj)
-        {
-          for(std::size_t gk = 0; gk < points; ++gk)
+          /* the workers' scratch, whose size depends on how many there are,
+           * is gone before the mesh takes its room, so that the mesh finds
+           * the room it finds on one worker. */
+          MappedArena scratch_memory;
+          /* Corner values by grid index, as sample gives them at g * step; every
+           * axis maps on its own, so one table per axis serves all planes. */
+          const bool ok = readable();
+          const std::size_t points = static_cast<std::size_t>(n) + 1;
+          std::pmr::vector<std::size_t> col(points, &scratch_memory), row(points, &scratch_memory),
+            plane(points, &scratch_memory);
+          if(ok)
           {
-            const unsigned char *from = data + plane[gj] + row[gk];
-            unsigned char *to = &out[gj * points + gk];
+            const std::size_t sx = static_cast<std::size_t>(vol->x), sy = static_cast<std::size_t>(vol->y);
+            for(std::size_t g = 0; g < points; ++g)
+            {
+              const float a = static_cast<float>(g) * step;
+              col[g] = static_cast<std::size_t>(axis_index(a, vol->x));
+              row[g] = static_cast<std::size_t>(axis_index(a, vol->y)) * sx;
+              plane[g] = static_cast<std::size_t>(axis_index(a, vol->z)) * sx * sy;
+            }
+          }
+          const unsigned char *data = ok ? vol->data : nullptr;
+          /* Grid planes g0 to g0 + count - 1, each all gj (rows) by all gk
+           * (columns), one after the other.  A grid plane runs across the
+           * volume's columns, so the planes are gathered side by side: the few
+           * voxels next to each other in a row that they read come in one go. */
+          const std::size_t area = points * points;
+          auto layers = [&](int g0, int count, std::pmr::vector<unsigned char> &out) {
+            out.assign(static_cast<std::size_t>(count) * area, 0);
+            if(!data)
+            {
+              return;
+            }
+            const std::size_t *c = &col[static_cast<std::size_t>(g0)];
+            for(std::size_t gj = 0; gj < points; ++gj)
+            {
+              for(std::size_t gk = 0; gk < points; ++gk)
+              {
+                const unsigned char *from = data + plane[gj] + row[gk];
+                unsigned char *to = &out[gj * points + gk];
+                for(int l = 0; l < count; ++l)
+                {
+                  to[static_cast<std::size_t>(l) * area] = from[c[l]];
+                }
+              }
+            }
+          };
+
+          std::pmr::vector<PlaneScratch> scratch(&scratch_memory);
+          scratch.reserve(static_cast<std::size_t>(threads));
+          for(int w = 0; w < threads; ++w)
+          {
+            scratch.emplace_back(&scratch_memory);
+          }
+
+          /* First the planes on their own, each welded within itself, in slabs
+           * of consecutive planes that share their grid planes' voxels. */
+          const int slab = slab_planes(n, threads);
+          const int slabs = (n + slab - 1) / slab;
+          auto march_plane = [&](PlaneScratch &s, int gi, const unsigned char *lo, const unsigned char *up) {
+            PlaneCuts &out = cuts[static_cast<std::size_t>(gi)];
+            s.weld.clear();
+            s.points.clear();
+            s.normals.clear();
+            s.faces.clear();
+            auto weld = [&](const Vec4 &p) -> int {
+              const int index = static_cast<int>(s.points.size());
+              const int found = s.weld.find_or_add(p, index);
+              if(found >= 0)
+              {
+                return found;
+              }
+              Vec4 normal(0.0f, 0.0f, 0.0f, 1.0f);
+              gradient(normal, p.x, p.y, p.z);
+              s.points.push_back(p);
+              s.normals.push_back(normal);
+              return index;
+            };
+            auto face = [&](int a, int b, int c) {
+              s.faces.push_back(a);
+              s.faces.push_back(b);
+              s.faces.push_back(c);
+            };
+            s.side.resize(points * points);
+            s.row_any.resize(points);
+            s.row_all.resize(points);
+            for(std::size_t r = 0; r < points; ++r)
+            {
+              unsigned any = 0, all = 3;
+              for(std::size_t p = r * points; p < (r + 1) * points; ++p)
+              {
+                const unsigned char side = static_cast<unsigned char>((static_cast<float>(lo[p]) <= threshold ? 1 : 0) |
+                                                                      (static_cast<float>(up[p]) <= threshold ? 2 : 0));
+                s.side[p] = side;
+                any |= side;
+                all &= side;
+              }
+              s.row_any[r] = static_cast<unsigned char>(any);
+              s.row_all[r] = static_cast<unsigned char>(all);
+            }
+            const unsigned char *side = s.side.data();
+            for(int gj = 0; gj < n; ++gj)
+            {
+              const std::size_t r0 = static_cast<std::size_t>(gj) * points, r1 = r0 + points;
+              /* So are whole rows of cubes, mostly. */
+              const std::size_t u = static_cast<std::size_t>(gj);
+              if((s.row_any[u] | s.row_any[u + 1]) == 0 || (s.row_all[u] & s.row_all[u + 1]) == 3)
+              {
+                continue;
+              }
+              for(int gk = 0; gk < n; ++gk)
+              {
+                const std::size_t k = static_cast<std::size_t>(gk);
+                /* Most cubes lie wholly on one side: they are passed over on the
+                 * sides of their corners alone. */
+                const unsigned a = side[r0 + k], b = side[r1 + k], c = side[r0 + k + 1], d = side[r1 + k + 1];
+                const unsigned config = (a & 3u) | ((b & 2u) << 1) | ((b & 1u) << 3) | ((c & 3u) << 4) | ((d & 2u) << 5) |
+                                        ((d & 1u) << 7);
+                if(config == 0u || config == 255u)
+                {
+                  continue;
+                }
+                /* Corners in the table's order: (x, y, z) offsets with x across
+                 * the planes, y across rows, z along a row. */
+                const std::size_t at[8] = {r0 + k, r0 + k, r1 + k, r1 + k, r0 + k + 1, r0 + k + 1, r1 + k + 1, r1 + k + 1};
+                float v[8];
+                for(int q = 0; q < 8; ++q)
+                {
+                  /* Corners 1, 2, 5, 6 lie on the upper grid plane. */
+                  v[q] = static_cast<float>(((0x66 >> q) & 1) ? up[at[q]] : lo[at[q]]);
+                }
+                cube(v, [&](int e) { return cut_point(gi, gj, gk, e, v, step); }, weld, face);
+              }
+            }
+            /* Equal positions have equal x, so a vertex can only be shared with
+             * the plane before or after, on the grid plane between them. */
+            const float lower = static_cast<float>(gi) * step, upper = static_cast<float>(gi + 1) * step;
+            s.lower.clear();
+            s.upper.clear();
+            for(std::size_t l = 0; l < s.points.size(); ++l)
+            {
+              if(s.points[l].x == lower)
+              {
+                s.lower.push_back(static_cast<int>(l));
+              }
+              else if(s.points[l].x == upper)
+              {
+                s.upper.push_back(static_cast<int>(l));
+              }
+            }
+            out.points.assign(s.points.begin(), s.points.end());
+            out.normals.assign(s.normals.begin(), s.normals.end());
+            out.faces.assign(s.faces.begin(), s.faces.end());
+            out.lower.assign(s.lower.begin(), s.lower.end());
+            /* Made at a size that holds them all, so it never grows. */
+            out.upper = VertexWeld(2 * s.upper.size(), &kept);
+            for(const int l : s.upper)
+            {
+              out.upper.find_or_add(out.points[static_cast<std::size_t>(l)], l);
+            }
+          };
+          auto make = [&](int w, int t) {
+            PlaneScratch &s = scratch[static_cast<std::size_t>(w)];
+            const int g0 = t * slab, count = std::min(slab, n - g0);
+            layers(g0, count + 1, s.grid);
             for(int l = 0; l < count; ++l)
             {
-              to[static_cast<std::size_t>(l) * area] = from[c[l]];
+              march_plane(s, g0 + l, &s.grid[static_cast<std::size_t>(l) * area],
+                          &s.grid[static_cast<std::size_t>(l + 1) * area]);
             }
-          }
-        }
-      };
+          };
 
-      std::vector<PlaneScratch> scratch(static_cast<std::size_t>(threads));
-      std::vector<PlaneCuts> cuts(static_cast<std::size_t>(n));
-
-      /* First the planes on their own, each welded within itself, in slabs
-       * of consecutive planes that share their grid planes' voxels. */
-      const int slab = slab_planes(n, threads);
-      const int slabs = (n + slab - 1) / slab;
-      auto march_plane = [&](PlaneScratch &s, int gi, const unsigned char *lo, const unsigned char *up) {
-        PlaneCuts &out = cuts[static_cast<std::size_t>(gi)];
-        s.weld.clear();
-        s.points.clear();
-        s.normals.clear();
-        s.faces.clear();
-        auto weld = [&](const Vec4 &p) -> int {
-          const int index = static_cast<int>(s.points.size());
-          const int found = s.weld.find_or_add(p, index);
-          if(found >= 0)
-          {
-            return found;
-          }
-          Vec4 normal(0.0f, 0.0f, 0.0f, 1.0f);
-          gradient(normal, p.x, p.y, p.z);
-          s.points.push_back(p);
-          s.normals.push_back(normal);
-          return index;
-        };
-        auto face = [&](int a, int b, int c) {
-          s.faces.push_back(a);
-          s.faces.push_back(b);
-          s.faces.push_back(c);
-        };
-        s.side.resize(points * points);
-        s.row_any.resize(points);
-        s.row_all.resize(points);
-        for(std::size_t r = 0; r < points; ++r)
-        {
-          unsigned any = 0, all = 3;
-          for(std::size_t p = r * points; p < (r + 1) * points; ++p)
-          {
-            const unsigned char side = static_cast<unsigned char>((static_cast<float>(lo[p]) <= threshold ? 1 : 0) |
-                                                                  (static_cast<float>(up[p]) <= threshold ? 2 : 0));
-            s.side[p] = side;
-            any |= side;
-            all &= side;
-          }
-          s.row_any[r] = static_cast<unsigned char>(any);
-          s.row_all[r] = static_cast<unsigned char>(all);
-        }
-        const unsigned char *side = s.side.data();
-        for(int gj = 0; gj < n; ++gj)
-        {
-          const std::size_t r0 = static_cast<std::size_t>(gj) * points, r1 = r0 + points;
-          /* So are whole rows of cubes, mostly. */
-          const std::size_t u = static_cast<std::size_t>(gj);
-          if((s.row_any[u] | s.row_any[u + 1]) == 0 || (s.row_all[u] & s.row_all[u + 1]) == 3)
-          {
-            continue;
-          }
-          for(int gk = 0; gk < n; ++gk)
-          {
-            const std::size_t k = static_cast<std::size_t>(gk);
-            /* Most cubes lie wholly on one side: they are passed over on the
-             * sides of their corners alone. */
-            const unsigned a = side[r0 + k], b = side[r1 + k], c = side[r0 + k + 1], d = side[r1 + k + 1];
-            const unsigned config = (a & 3u) | ((b & 2u) << 1) | ((b & 1u) << 3) | ((c & 3u) << 4) | ((d & 2u) << 5) |
-                                    ((d & 1u) << 7);
-            if(config == 0u || config == 255u)
+          /* Then, in order, the mesh index of every vertex: the one the plane
+           * before gave it, or the next free one, so that indices come out in the
+           * order a march cube by cube first meets the vertices. */
+          auto join = [&](int gi) {
+            if(gi >= shown)
             {
-              continue;
+              progress(static_cast<float>(gi), static_cast<float>(n));
+              shown = gi + 1;
             }
-            /* Corners in the table's order: (x, y, z) offsets with x across
-             * the planes, y across rows, z along a row. */
-            const std::size_t at[8] = {r0 + k, r0 + k, r1 + k, r1 + k, r0 + k + 1, r0 + k + 1, r1 + k + 1, r1 + k + 1};
-            float v[8];
-            for(int q = 0; q < 8; ++q)
+            PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
+            in.global.assign(in.points.size(), -1);
+            in.fresh.assign(in.points.size(), 1);
+            if(gi > 0)
             {
-              /* Corners 1, 2, 5, 6 lie on the upper grid plane. */
-              v[q] = static_cast<float>(((0x66 >> q) & 1) ? up[at[q]] : lo[at[q]]);
+              const PlaneCuts &before = cuts[static_cast<std::size_t>(gi) - 1];
+              for(const int l : in.lower)
+              {
+                const int b = before.upper.find(in.points[static_cast<std::size_t>(l)]);
+                if(b >= 0)
+                {
+                  in.global[static_cast<std::size_t>(l)] = before.global[static_cast<std::size_t>(b)];
+                  in.fresh[static_cast<std::size_t>(l)] = 0;
+                }
+              }
+              /* The plane before is needed no more than its indices. */
+              PlaneCuts &done = cuts[static_cast<std::size_t>(gi) - 1];
+              done.upper = VertexWeld(16, &kept);
+              release(done.lower);
             }
-            cube(v, [&](int e) { return cut_point(gi, gj, gk, e, v, step); }, weld, face);
-          }
-        }
-        /* Equal positions have equal x, so a vertex can only be shared with
-         * the plane before or after, on the grid plane between them. */
-        const float lower = static_cast<float>(gi) * step, upper = static_cast<float>(gi + 1) * step;
-        s.lower.clear();
-        s.upper.clear();
-        for(std::size_t l = 0; l < s.points.size(); ++l)
-        {
-          if(s.points[l].x == lower)
-          {
-            s.lower.push_back(static_cast<int>(l));
-          }
-          else if(s.points[l].x == upper)
-          {
-            s.upper.push_back(static_cast<int>(l));
-          }
-        }
-        out.points.assign(s.points.begin(), s.points.end());
-        out.normals.assign(s.normals.begin(), s.normals.end());
-        out.faces.assign(s.faces.begin(), s.faces.end());
-        out.lower.assign(s.lower.begin(), s.lower.end());
-        /* Made at a size that holds them all, so it never grows. */
-        out.upper = VertexWeld(2 * s.upper.size());
-        for(const int l : s.upper)
-        {
-          out.upper.find_or_add(out.points[static_cast<std::size_t>(l)], l);
-        }
-      };
-      auto make = [&](int w, int t) {
-        PlaneScratch &s = scratch[static_cast<std::size_t>(w)];
-        const int g0 = t * slab, count = std::min(slab, n - g0);
-        layers(g0, count + 1, s.grid);
-        for(int l = 0; l < count; ++l)
-        {
-          march_plane(s, g0 + l, &s.grid[static_cast<std::size_t>(l) * area],
-                      &s.grid[static_cast<std::size_t>(l + 1) * area]);
-        }
-      };
-
-      /* Then, in order, the mesh index of every vertex: the one the plane
-       * before gave it, or the next free one, so that indices come out in the
-       * order a march cube by cube first meets the vertices. */
-      std::size_t next_vertex = vertices_before, next_face = faces_before;
-      auto join = [&](int gi) {
-        if(gi >= shown)
-        {
-          progress(static_cast<float>(gi), static_cast<float>(n));
-          shown = gi + 1;
-        }
-        PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
-        in.global.assign(in.points.size(), -1);
-        in.fresh.assign(in.points.size(), 1);
-        if(gi > 0)
-        {
-          const PlaneCuts &before = cuts[static_cast<std::size_t>(gi) - 1];
-          for(const int l : in.lower)
-          {
-            const int b = before.upper.find(in.points[static_cast<std::size_t>(l)]);
-            if(b >= 0)
+            /* The mesh counts in int: the march stops before an index or a
+             * count would pass what it can hold. */
+            for(std::size_t l = 0; l < in.points.size(); ++l)
             {
-              in.global[static_cast<std::size_t>(l)] = before.global[static_cast<std::size_t>(b)];
-              in.fresh[static_cast<std::size_t>(l)] = 0;
+              if(in.fresh[l])
+              {
+                if(!mesh_count_fits(static_cast<std::uint64_t>(next_vertex) + 1))
+                {
+                  return false;
+                }
+                in.global[l] = static_cast<int>(next_vertex++);
+              }
             }
-          }
-          /* The plane before is needed no more than its indices. */
-          PlaneCuts &done = cuts[static_cast<std::size_t>(gi) - 1];
-          done.upper = VertexWeld(16);
-          std::vector<int>().swap(done.lower);
-        }
-        /* The mesh counts in int: the march stops before an index or a
-         * count would pass what it can hold. */
-        for(std::size_t l = 0; l < in.points.size(); ++l)
-        {
-          if(in.fresh[l])
-          {
-            if(!mesh_count_fits(static_cast<std::uint64_t>(next_vertex) + 1))
+            in.first_face = next_face;
+            next_face += in.faces.size() / 3;
+            return mesh_count_fits(next_face);
+          };
+          auto take = [&](int t) -> bool {
+            for(int gi = t * slab; gi < std::min(n, (t + 1) * slab); ++gi)
             {
-              return false;
+              if(!join(gi))
+              {
+                counted_out = true;
+                return false;
+              }
             }
-            in.global[l] = static_cast<int>(next_vertex++);
-          }
-        }
-        in.first_face = next_face;
-        next_face += in.faces.size() / 3;
-        return mesh_count_fits(next_face);
-      };
-      auto take = [&](int t) -> bool {
-        for(int gi = t * slab; gi < std::min(n, (t + 1) * slab); ++gi)
-        {
-          if(!join(gi))
+            return true;
+          };
+          if(!parallel_planes(0, slabs, threads, make, take))
           {
-            counted_out = true;
             return false;
           }
         }
-        return true;
-      };
-      if(!parallel_planes(0, slabs, threads, make, take))
-      {
-        return false;
-      }
 
-      /* Last, every plane writes its vertices and faces into their places. */
-      mesh.vertices.resize(next_vertex);
-      mesh.normals.resize(next_vertex);
-      mesh.colors.resize(next_vertex);
-      mesh.faces.resize(next_face);
-      auto fill = [&](int, int gi) {
-        PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
-        for(std::size_t l = 0; l < in.points.size(); ++l)
-        {
-          if(!in.fresh[l])
+        /* Last, every plane writes its vertices and faces into their places. */
+        mesh.vertices.resize(next_vertex);
+        mesh.normals.resize(next_vertex);
+        mesh.colors.resize(next_vertex);
+        mesh.faces.resize(next_face);
+        auto fill = [&](int, int gi) {
+          PlaneCuts &in = cuts[static_cast<std::size_t>(gi)];
+          for(std::size_t l = 0; l < in.points.size(); ++l)
           {
-            continue;
+            if(!in.fresh[l])
+            {
+              continue;
+            }
+            const std::size_t g = static_cast<std::size_t>(in.global[l]);
+            const Vec4 &p = in.points[l], &nn = in.normals[l];
+            mesh.vertices[g] = Vec4(p.x, p.y, p.z, static_cast<float>(g));
+            mesh.normals[g] = Vec4(nn.x, nn.y, nn.z, 1.0f);
+            mesh.colors[g] = kColour;
           }
-          const std::size_t g = static_cast<std::size_t>(in.global[l]);
-          const Vec4 &p = in.points[l], &nn = in.normals[l];
-          mesh.vertices[g] = Vec4(p.x, p.y, p.z, static_cast<float>(g));
-          mesh.normals[g] = Vec4(nn.x, nn.y, nn.z, 1.0f);
-          mesh.colors[g] = kColour;
-        }
-        for(std::size_t f = 0; f + 2 < in.faces.size(); f += 3)
-        {
-          Triangle &t = mesh.faces[in.first_face + f / 3];
-          for(int k = 0; k < 3; ++k)
+          for(std::size_t f = 0; f + 2 < in.faces.size(); f += 3)
           {
-            t.idx[k] = in.global[static_cast<std::size_t>(in.faces[f + static_cast<std::size_t>(k)])];
+            Triangle &t = mesh.faces[in.first_face + f / 3];
+            for(int k = 0; k < 3; ++k)
+            {
+              t.idx[k] = in.global[static_cast<std::size_t>(in.faces[f + static_cast<std::size_t>(k)])];
+            }
           }
-        }
-        std::vector<Vec4>().swap(in.points);
-        std::vector<Vec4>().swap(in.normals);
-        std::vector<int>().swap(in.faces);
-        std::vector<int>().swap(in.global);
-        std::vector<unsigned char>().swap(in.fresh);
-      };
-      /* Copying is quick: more threads pay only for a large mesh. */
-      const std::size_t copied = next_face - faces_before + next_vertex - vertices_before;
-      const int fill_threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), 1 + copied / 65536));
-      parallel_planes(0, n, fill_threads, fill, [](int) {});
-      /* The face pointers that linking will take are had here, where a
-       * march on several workers that cannot have them is made again on
-       * one. */
+          release(in.points);
+          release(in.normals);
+          release(in.faces);
+          release(in.global);
+          release(in.fresh);
+        };
+        /* Copying is quick: more threads pay only for a large mesh. */
+        const std::size_t copied = next_face - faces_before + next_vertex - vertices_before;
+        const int fill_threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), 1 + copied / 65536));
+        parallel_planes(0, n, fill_threads, fill, [](int) {});
+      }
+      /* The face pointers that linking will take are had here, once the
+       * arena is gone, where a march on several workers that cannot have
+       * them is made again on fewer. */
       if(threads > 1)
       {
         mesh.face_ptrs.reserve(mesh.faces.size());
@@ -845,9 +886,10 @@ void MarchingCubes::run(float resolution, float threshold_)
     };
     /* What a worker gathers for its planes depends on the data, so the
      * plan cannot bound it: a march on several workers that runs out of
-     * memory has released all it took, and is made again on half as many,
-     * down to one, which holds the least.  A march that one worker
-     * finishes therefore finishes on any number. */
+     * memory has given back all it took, to the system as well as to the
+     * mesh, and is made again on half as many, down to one, which holds
+     * the least.  The march on fewer then starts with the room a first
+     * march has, so one that one worker finishes finishes on any number. */
     for(int threads = planned;; threads /= 2)
     {
       try

@@ -12,6 +12,7 @@
  * so that all cubes around an edge make the same bits for it.
  */
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "Mesh.h"
@@ -24,8 +25,10 @@
 class VertexWeld
 {
 public:
-  /* Room for about capacity / 2 vertices before the table grows. */
-  explicit VertexWeld(std::size_t capacity = 1024);
+  /* Room for about capacity / 2 vertices before the table grows; the table
+   * is had from `memory`. */
+  explicit VertexWeld(std::size_t capacity = 1024,
+                      std::pmr::memory_resource *memory = std::pmr::new_delete_resource());
 
   /* The index stored for p, or -1. */
   int find(const Vec4 &p) const;
@@ -47,7 +50,7 @@ private:
   std::size_t locate(std::uint32_t x, std::uint32_t y, std::uint32_t z) const;
   void grow();
 
-  std::vector<Slot> slots_;
+  std::pmr::vector<Slot> slots_;
   std::size_t count_;
 };
 
