@@ -831,7 +831,17 @@ void MarchingCubes::run(float resolution, float threshold_)
             }
             return true;
           };
-          if(!parallel_planes(0, slabs, threads, make, take))
+          const bool marched = parallel_planes(0, slabs, threads, make, take);
+          /* The workers are joined.  What the C library took for them in
+           * its heap (a record per thread, the exceptions that stopped
+           * them) is handed back to the system: under a limit the mesh,
+           * and a march made again, then find the room they find on one
+           * worker. */
+          if(threads > 1 && volio_address_space_limited())
+          {
+            volio_trim_heap();
+          }
+          if(!marched)
           {
             return false;
           }

@@ -234,6 +234,11 @@ bool volio_address_space_limited()
   return address_space_limit(&limit);
 }
 
+void volio_trim_heap()
+{
+  malloc_trim(0);
+}
+
 void volio_share_one_heap()
 {
   static std::once_flag once;

@@ -65,4 +65,12 @@ bool volio_address_space_limited();
  * heaps of their own where address space costs nothing. */
 void volio_share_one_heap();
 
+/* Hands the free memory at the top of the allocator's heap back to the
+ * system.  The allocator keeps some of what it frees for later use; under
+ * an address-space limit, what work on several workers made it take for
+ * them (the C library's record of each thread, an exception that stopped
+ * one) would otherwise stay mapped after the workers are gone and take
+ * room from what follows. */
+void volio_trim_heap();
+
 #endif /* VOLIO_THREADS_H */
