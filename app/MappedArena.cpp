@@ -6,6 +6,25 @@
 #include <cstdint>
 #include <new>
 
+/* Under the address sanitizer the blocks are marked out as the heap's are:
+ * a read or write past a block, into a block given back or into the rest
+ * of a chunk is reported. */
+#if defined(__SANITIZE_ADDRESS__)
+#define ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARENA_ASAN 1
+#endif
+#endif
+#ifdef ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+#define ARENA_HIDE(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define ARENA_SHOW(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define ARENA_HIDE(p, n) ((void)(p), (void)(n))
+#define ARENA_SHOW(p, n) ((void)(p), (void)(n))
+#endif
+
 /* A free small block holds the next of its class. */
 struct MappedArena::Free
 {
@@ -83,6 +102,13 @@ void *map_bytes(std::size_t bytes)
   void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   return p == MAP_FAILED ? nullptr : p;
 }
+
+void unmap_bytes(void *p, std::size_t bytes)
+{
+  /* Whatever is mapped here next starts unmarked. */
+  ARENA_SHOW(p, bytes);
+  munmap(p, bytes);
+}
 }  // namespace
 
 bool (*MappedArena::refuse)(std::size_t) = nullptr;
@@ -93,13 +119,13 @@ MappedArena::~MappedArena()
   {
     Link *l = own_;
     own_ = l->next;
-    munmap(l, l->bytes);
+    unmap_bytes(l, l->bytes);
   }
   while(chunks_)
   {
     Chunk *c = chunks_;
     chunks_ = c->next;
-    munmap(c, c->bytes);
+    unmap_bytes(c, c->bytes);
   }
 }
 
@@ -118,7 +144,9 @@ void *MappedArena::do_allocate(std::size_t bytes, std::size_t alignment)
   std::lock_guard<std::mutex> g(lock_);
   if(bytes < kOwnMapping)
   {
-    return allocate_small(class_of(bytes == 0 ? 1 : bytes));
+    void *p = allocate_small(class_of(bytes == 0 ? 1 : bytes));
+    ARENA_SHOW(p, bytes);
+    return p;
   }
   return allocate_own(bytes);
 }
@@ -134,8 +162,10 @@ void MappedArena::do_deallocate(void *p, std::size_t bytes, std::size_t)
   {
     Free *f = static_cast<Free *>(p);
     const int c = class_of(bytes == 0 ? 1 : bytes);
+    ARENA_SHOW(f, sizeof(Free));
     f->next = free_[c];
     free_[c] = f;
+    ARENA_HIDE(f, class_bytes(c));
     return;
   }
   release_own(p, bytes);
@@ -145,7 +175,9 @@ void *MappedArena::allocate_small(int cls)
 {
   if(Free *f = free_[cls])
   {
+    ARENA_SHOW(f, sizeof(Free));
     free_[cls] = f->next;
+    ARENA_HIDE(f, sizeof(Free));
     return f;
   }
   const std::size_t bytes = class_bytes(cls);
@@ -186,6 +218,7 @@ bool MappedArena::map_chunk(std::size_t least)
        * as the classes are. */
       bump_ = static_cast<char *>(m) + kHead;
       end_ = static_cast<char *>(m) + bytes;
+      ARENA_HIDE(bump_, bytes - kHead);
       if(bytes == next_chunk_ && next_chunk_ < kChunkMost)
       {
         next_chunk_ *= 2;
@@ -212,8 +245,10 @@ void MappedArena::keep_rest()
       --c;
     }
     Free *f = reinterpret_cast<Free *>(bump_);
+    ARENA_SHOW(f, sizeof(Free));
     f->next = free_[c];
     free_[c] = f;
+    ARENA_HIDE(f, sizeof(Free));
     bump_ += class_bytes(c);
   }
   bump_ = end_ = nullptr;
@@ -238,6 +273,8 @@ void *MappedArena::allocate_own(std::size_t bytes)
   }
   own_ = l;
   mapped_ += total;
+  /* The rest of the last page lies past the block. */
+  ARENA_HIDE(static_cast<char *>(m) + kHead + bytes, total - kHead - bytes);
   return static_cast<char *>(m) + kHead;
 }
 
@@ -258,5 +295,5 @@ void MappedArena::release_own(void *p, std::size_t bytes)
   }
   (void)bytes;
   mapped_ -= l->bytes;
-  munmap(l, l->bytes);
+  unmap_bytes(l, l->bytes);
 }

@@ -8,6 +8,8 @@
 #include "FailingNew.h"
 #include "MarchingCubes.h"
 #include "MeshCountLimit.h"
+#include "MeshLinks.h"
+#include "NoiseVolume.h"
 #include "PhysicalMemoryLimit.h"
 #include "RoomSweep.h"
 #include "Sanitized.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -65,14 +68,9 @@ std::unique_ptr<Volume> sphere(int size)
 // the grid's first and last points read.
 std::unique_ptr<Volume> noise(int size, std::uint32_t seed, bool binary)
 {
-  return volume(size, size, size, [&seed, size, binary](int i, int j, int k) {
-    seed = seed * 1664525u + 1013904223u;
-    const bool border = i == 0 || j == 0 || k == 0 || i >= size - 2 || j >= size - 2 || k >= size - 2;
-    if(border)
-      return 255;
-    const int v = static_cast<int>(seed >> 24);
-    return binary ? (v < 128 ? 0 : 255) : v;
-  });
+  std::unique_ptr<Volume> v(new Volume);
+  EXPECT_TRUE(fill_noise(*v, size, seed, binary));
+  return v;
 }
 
 // Runs the extractor quietly.
@@ -139,20 +137,9 @@ bool same_bits(const Vec4 &a, const Vec4 &b)
 // Every corner points at its vertex in the final array, one face pointer per face.
 ::testing::AssertionResult linked(const Mesh &m)
 {
-  if(m.face_ptrs.size() != m.faces.size() || m.nf != static_cast<int>(m.faces.size()) ||
-     m.nv != static_cast<int>(m.vertices.size()))
-    return ::testing::AssertionFailure() << "sizes";
-  for(std::size_t f = 0; f < m.faces.size(); ++f)
-  {
-    if(m.face_ptrs[f] != &m.faces[f])
-      return ::testing::AssertionFailure() << "face pointer " << f;
-    for(int k = 0; k < 3; ++k)
-    {
-      const int j = m.faces[f].idx[k];
-      if(j < 0 || j >= m.nv || m.faces[f].v[k] != &m.vertices[static_cast<std::size_t>(j)])
-        return ::testing::AssertionFailure() << "corner " << k << " of face " << f;
-    }
-  }
+  const std::string fault = link_fault(m);
+  if(!fault.empty())
+    return ::testing::AssertionFailure() << fault;
   return ::testing::AssertionSuccess();
 }
 
@@ -758,49 +745,80 @@ TEST(MarchingCubesLimits, UnderAnAddressSpaceLimitTheWorkersThatFitMarchTheSameS
   }
 }
 
-// A march of a 64-cube noise volume, whose planes are full of cuts, under
-// limits (RLIMIT_AS) from the lowest at which one worker marches it up to
-// 100 MB above that: with 8 and with 64 workers asked for it marches at
-// every one, giving the one-worker surface and transcript.  The room a
-// worker takes for a plane's cuts depends on the data, so the plan alone
-// cannot tell it.  Each limit is set in a child of its own, relative to what
-// the child has mapped.
+// Marches of noise volumes, whose planes are full of cuts, each in a program
+// of its own (drivers/march_with_workers.cpp) under an address-space limit
+// (RLIMIT_AS) set before it starts, as "ulimit -v" sets it for a user's
+// program.  First the lowest limit at which one worker marches the volume,
+// to within 64 KB; then more workers at that limit and above, each limit
+// tried more than once, while threads of the test's own keep every
+// processor busy: each run gives the one-worker surface and console lines.
+// A march that runs out of memory on several workers is made again on
+// fewer, and nothing the first took may leave the next less room than a
+// first march has; nor may what the workers' threads cost once they are
+// gone.
 TEST(MarchingCubesLimits, WhereOneWorkerMarchesNoiseUnderALimitAnyWorkersMarchItTheSame)
 {
   if(kAddressSanitized)
     GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than these limits leave";
-  auto v = noise(64, 12345u, false);
-  MarchingCubes ref;
-  ref.vol = v.get();
-  ref.workers = 1;
-  const std::string marched = captured([&]() { ref.run(1.0f, 127.5f); });
-  ASSERT_EQ(ref.n, 64);
-  ASSERT_GT(ref.mesh.nf, 100000);
-  // Status 0: the one-worker surface; 1: a clean refusal; anything else a
-  // fault.
-  auto march_on = [&](int workers) {
-    return [&, workers](long) {
-      MarchingCubes mc;
-      mc.vol = v.get();
-      mc.workers = workers;
-      std::string out;
-      if(const int status = captured_under_limit([&]() { mc.run(1.0f, 127.5f); }, &out))
-        return status;
-      if(out == marched && identical(mc.mesh, ref.mesh) && linked(mc.mesh))
-        return 0;
-      const bool refused = out.find("ERROR: not enough memory for the surface") != std::string::npos &&
-                           mc.mesh.nf == 0 && linked(mc.mesh);
-      std::fprintf(stderr, "%s", out.c_str() + (out.size() > 300 ? out.size() - 300 : 0));
-      return refused ? 1 : 2;
-    };
-  };
-  const long lowest = least_room_or_fail(march_on(1), "one worker marched");
-  if(lowest == 0)
-    return;
-  for(int workers : {8, 64})
+  std::vector<long> every_mb;
+  for(long mb = 0; mb <= 100; ++mb)
+    every_mb.push_back(mb * 1024);
+  const struct
   {
-    SCOPED_TRACE(std::to_string(workers) + " workers asked for");
-    expect_every_room(lowest, 100 * 1024, 1024, march_on(workers));
+    int size;
+    std::vector<int> workers;
+    std::vector<long> above_kb;  // the limits tried, above one worker's lowest
+    int tries;
+  } cases[] = {
+    {64, {8, 64}, every_mb, 2},
+    {96, {2, 64}, {0, 64, 1024, 4096}, 3},
+  };
+  for(const auto &c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.size) + "^3 noise");
+    Volume v;
+    ASSERT_TRUE(fill_noise(v, c.size, 12345u, false));
+    MarchingCubes ref;
+    ref.vol = &v;
+    ref.workers = 1;
+    std::string expect = captured([&]() { ref.run(1.0f, 127.5f); });
+    ASSERT_GT(ref.mesh.nf, 100000);
+    char digest[32];
+    std::snprintf(digest, sizeof digest, "digest %016" PRIx64 "\n", mesh_digest(ref.mesh));
+    expect += digest;
+    auto march = [&](int workers, long kb) {
+      return run_program_under_limit(kb, {WLZ_MARCH_DRIVER, std::to_string(c.size), std::to_string(workers)});
+    };
+    auto marched = [&](const TimedRun &r) { return r.status == 0 && r.out == expect; };
+
+    const long lowest = least_limit(0, 2L << 20, 64, [&](long kb) { return marched(march(1, kb)); });
+    ASSERT_LT(lowest, 2L << 20) << "one worker marched at no limit up to 2 GB";
+    const TimedRun below = march(1, lowest - 64);
+    EXPECT_EQ(below.status, 1) << "64 KB below one worker's lowest limit, " << lowest << " KB: signal " << below.signal
+                               << "\n" << below.out;
+    EXPECT_NE(below.out.find("ERROR: not enough memory for the surface... [MarchingCubes::run()]"), std::string::npos);
+
+    std::vector<long> limits;
+    for(long kb : c.above_kb)
+      for(int t = 0; t < c.tries; ++t)
+        limits.push_back(lowest + kb);
+    for(int workers : c.workers)
+    {
+      SCOPED_TRACE(std::to_string(workers) + " workers asked for, one worker's lowest limit " +
+                   std::to_string(lowest) + " KB");
+      std::vector<TimedRun> runs;
+      {
+        BusyProcessors busy;
+        runs = run_each(limits, [&](long kb) { return march(workers, kb); });
+      }
+      int failed = 0;
+      for(std::size_t i = 0; i < runs.size(); ++i)
+        if(!marched(runs[i]) && ++failed <= 5)
+          ADD_FAILURE() << (limits[i] - lowest) << " KB above: status " << runs[i].status << ", signal "
+                        << runs[i].signal << "\n"
+                        << runs[i].out.substr(runs[i].out.size() > 300 ? runs[i].out.size() - 300 : 0);
+      EXPECT_EQ(failed, 0) << "of " << runs.size() << " runs";
+    }
   }
 }
 

@@ -3,7 +3,9 @@
 // so that the tests can find the least room a piece of work needs and try
 // it with more workers at that room and above.  The work returns its exit
 // status: 0 for the answer of one worker without a limit, 1 for a clean
-// refusal, anything else for a fault.
+// refusal, anything else for a fault.  Then the same for programs of their
+// own started under a limit, as "ulimit -v" sets it, and the processors
+// kept busy while work runs.
 #ifndef ROOM_SWEEP_H
 #define ROOM_SWEEP_H
 
@@ -73,20 +75,26 @@ inline TimedRun run_with_room(long kb, const std::function<int(long)> &work, int
       seconds);
 }
 
-// Each of `rooms` (KB) run so, several children at once.
-inline std::vector<TimedRun> run_with_rooms(const std::vector<long> &rooms, const std::function<int(long)> &work)
+// run(kb) for each of `kbs`, one child per processor at a time.
+inline std::vector<TimedRun> run_each(const std::vector<long> &kbs, const std::function<TimedRun(long)> &run)
 {
-  std::vector<TimedRun> runs(rooms.size());
+  std::vector<TimedRun> runs(kbs.size());
   std::atomic<std::size_t> next(0);
   std::vector<std::thread> pool;
   for(unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t)
     pool.emplace_back([&]() {
-      for(std::size_t i; (i = next++) < rooms.size();)
-        runs[i] = run_with_room(rooms[i], work);
+      for(std::size_t i; (i = next++) < kbs.size();)
+        runs[i] = run(kbs[i]);
     });
   for(std::thread &t : pool)
     t.join();
   return runs;
+}
+
+// Each of `rooms` (KB) run so, several children at once.
+inline std::vector<TimedRun> run_with_rooms(const std::vector<long> &rooms, const std::function<int(long)> &work)
+{
+  return run_each(rooms, [&](long kb) { return run_with_room(kb, work); });
 }
 
 // The least room (KB), in steps of step_kb from step_kb up to most_kb, at
@@ -145,5 +153,93 @@ inline int expect_every_room(long lowest, long span_kb, long step_kb, const std:
   EXPECT_EQ(failed, 0) << "of " << runs.size() << " limits";
   return failed;
 }
+
+// args[0] (an absolute path) run with args in a program of its own under
+// an address-space limit of kb KB, set before it starts.
+inline TimedRun run_program_under_limit(long kb, const std::vector<std::string> &args, int seconds = 120)
+{
+  std::vector<char *> argv;
+  for(const std::string &a : args)
+    argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  return run_timed(
+      [&]() {
+        const rlimit lim{static_cast<rlim_t>(kb) * 1024, static_cast<rlim_t>(kb) * 1024};
+        if(setrlimit(RLIMIT_AS, &lim) == 0)
+          execv(argv[0], argv.data());
+        _exit(3);
+      },
+      seconds);
+}
+
+// The least limit (KB) in (lo_kb, hi_kb], to within step_kb, at which
+// holds(kb) is true, for work that holds at every limit above one at which
+// it holds: each round tries as many limits at once as there are
+// processors, spread evenly over what is left.  hi_kb is taken to hold.
+inline long least_limit(long lo_kb, long hi_kb, long step_kb, const std::function<bool(long)> &holds)
+{
+  const long probes = std::max(2u, std::thread::hardware_concurrency());
+  while(hi_kb - lo_kb > step_kb)
+  {
+    std::vector<long> kbs;
+    for(long i = 1; i <= probes; ++i)
+    {
+      const long kb = lo_kb + (hi_kb - lo_kb) * i / (probes + 1);
+      if(kb > lo_kb && kb < hi_kb && (kbs.empty() || kb > kbs.back()))
+        kbs.push_back(kb);
+    }
+    if(kbs.empty())
+      break;
+    std::vector<char> held(kbs.size());
+    std::atomic<std::size_t> next(0);
+    std::vector<std::thread> pool;
+    for(std::size_t t = 0; t < kbs.size(); ++t)
+      pool.emplace_back([&]() {
+        for(std::size_t i; (i = next++) < kbs.size();)
+          held[i] = holds(kbs[i]);
+      });
+    for(std::thread &t : pool)
+      t.join();
+    std::size_t first = 0;
+    while(first < kbs.size() && !held[first])
+      ++first;
+    if(first < kbs.size())
+      hi_kb = kbs[first];
+    if(first > 0)
+      lo_kb = kbs[first - 1];
+  }
+  return hi_kb;
+}
+
+// Every processor kept busy by threads of the test's own while this lives,
+// so that the work under test runs as on a loaded machine, its workers
+// taken off their processors at any point.
+class BusyProcessors
+{
+public:
+  BusyProcessors()
+  {
+    for(unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+      spinners_.emplace_back([this]() {
+        unsigned long spins = 0;
+        while(!stop_.load(std::memory_order_relaxed))
+          ++spins;
+        sink_ += spins;
+      });
+  }
+  ~BusyProcessors()
+  {
+    stop_ = true;
+    for(std::thread &t : spinners_)
+      t.join();
+  }
+  BusyProcessors(const BusyProcessors &) = delete;
+  BusyProcessors &operator=(const BusyProcessors &) = delete;
+
+private:
+  std::atomic<bool> stop_{false};
+  std::atomic<unsigned long> sink_{0};
+  std::vector<std::thread> spinners_;
+};
 
 #endif  // ROOM_SWEEP_H
