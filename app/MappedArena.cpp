@@ -103,6 +103,28 @@ void *map_bytes(std::size_t bytes)
   return p == MAP_FAILED ? nullptr : p;
 }
 
+class HeapMemory : public std::pmr::memory_resource
+{
+  void *do_allocate(std::size_t bytes, std::size_t alignment) override
+  {
+    if(alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+    {
+      return ::operator new(bytes, std::align_val_t(alignment));
+    }
+    return ::operator new(bytes);
+  }
+  void do_deallocate(void *p, std::size_t bytes, std::size_t alignment) override
+  {
+    if(alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+    {
+      ::operator delete(p, bytes, std::align_val_t(alignment));
+      return;
+    }
+    ::operator delete(p);
+  }
+  bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override { return this == &other; }
+};
+
 void unmap_bytes(void *p, std::size_t bytes)
 {
   /* Whatever is mapped here next starts unmarked. */
@@ -110,8 +132,6 @@ void unmap_bytes(void *p, std::size_t bytes)
   munmap(p, bytes);
 }
 }  // namespace
-
-bool (*MappedArena::refuse)(std::size_t) = nullptr;
 
 MappedArena::~MappedArena()
 {
@@ -129,6 +149,12 @@ MappedArena::~MappedArena()
   }
 }
 
+std::pmr::memory_resource *heap_memory()
+{
+  static HeapMemory heap;
+  return &heap;
+}
+
 std::size_t MappedArena::mapped_bytes() const
 {
   std::lock_guard<std::mutex> g(lock_);
@@ -137,7 +163,7 @@ std::size_t MappedArena::mapped_bytes() const
 
 void *MappedArena::do_allocate(std::size_t bytes, std::size_t alignment)
 {
-  if(alignment > kAlign || (refuse && refuse(bytes)))
+  if(alignment > kAlign)
   {
     throw std::bad_alloc();
   }

@@ -41,11 +41,6 @@ public:
   /* The bytes the arena has mapped now. */
   std::size_t mapped_bytes() const;
 
-  /* Asked before every block is handed out, with its size: true refuses
-   * the block as a system without the memory would.  Null, so that none
-   * is refused, but where tests fail allocations one by one. */
-  static bool (*refuse)(std::size_t bytes);
-
 private:
   /* Up to 256 bytes in steps of 16, then eight classes per doubling up to
    * kOwnMapping. */
@@ -74,5 +69,10 @@ private:
   std::size_t next_chunk_ = std::size_t(256) << 10;
   std::size_t mapped_ = 0;
 };
+
+/* The heap, through the plain operator new and delete, as std::allocator
+ * takes its memory: for std::pmr containers that may also be given an
+ * arena.  (std::pmr::new_delete_resource asks for the aligned forms.) */
+std::pmr::memory_resource *heap_memory();
 
 #endif /* MAPPEDARENA_H */

@@ -143,6 +143,31 @@ void grid_bytes(int n, int threads, std::int64_t *shared, std::int64_t *worker)
               ? sum : INT64_MAX;
 }
 
+/* What a mesh of `vertices` and `faces` holds in its vertex, normal,
+ * colour, face and face-pointer arrays, SIZE_MAX for more than a size can
+ * count. */
+std::size_t mesh_bytes(std::size_t vertices, std::size_t faces)
+{
+  const std::size_t per_vertex = 3 * sizeof(Vec4), per_face = sizeof(Triangle) + sizeof(Triangle *);
+  if(vertices > SIZE_MAX / 2 / per_vertex || faces > SIZE_MAX / 2 / per_face)
+  {
+    return SIZE_MAX;
+  }
+  return vertices * per_vertex + faces * per_face;
+}
+
+/* Room beyond the mesh's below which what the C library keeps for a
+ * march's threads is handed back: far more than it keeps. */
+const std::size_t kShortRoom = std::size_t(16) << 20;
+
+/* Whether the room the address-space limit leaves falls short of a mesh of
+ * `vertices` and `faces` with kShortRoom to spare. */
+bool room_is_short(std::size_t vertices, std::size_t faces)
+{
+  const std::size_t need = mesh_bytes(vertices, faces);
+  return need > SIZE_MAX - kShortRoom || volio_address_space_left() < need + kShortRoom;
+}
+
 /* The least a grid of n cubes a side needs, with one worker; INT64_MAX for
  * more than 64 bits can count. */
 std::int64_t grid_least_bytes(int n)
@@ -586,32 +611,40 @@ void MarchingCubes::run(float resolution, float threshold_)
      * only what the one before it did not, so that the console shows one
      * march. */
     int shown = 0;
+    /* Under an address-space limit, all that a march holds but the mesh is
+     * had from arenas of its own, which give every byte back to the system
+     * however the march ends: a march that fails on several workers leaves
+     * nothing behind that would take room from the march on fewer.  Without
+     * a limit, room left behind costs nothing, and the heap, which keeps
+     * what earlier work gave back, is faster. */
+    const bool own_memory = volio_address_space_limited();
+    auto memory = [own_memory](MappedArena &arena) -> std::pmr::memory_resource * {
+      return own_memory ? &arena : heap_memory();
+    };
     auto march = [&](int threads) -> bool {
       {
-        /* All that the march holds but the mesh is had from arenas of its
-         * own, which give every byte back to the system, however the march
-         * ends: a march that fails on several workers leaves nothing behind
-         * that would take room from the march on fewer.  The planes' cuts
-         * last until they are copied into the mesh; */
-        MappedArena kept;
-        std::pmr::vector<PlaneCuts> cuts(&kept);
+        /* The planes' cuts last until they are copied into the mesh; */
+        MappedArena kept_arena;
+        std::pmr::memory_resource *const kept = memory(kept_arena);
+        std::pmr::vector<PlaneCuts> cuts(kept);
         cuts.reserve(static_cast<std::size_t>(n));
         for(int gi = 0; gi < n; ++gi)
         {
-          cuts.emplace_back(&kept);
+          cuts.emplace_back(kept);
         }
         std::size_t next_vertex = vertices_before, next_face = faces_before;
         {
           /* the workers' scratch, whose size depends on how many there are,
            * is gone before the mesh takes its room, so that the mesh finds
            * the room it finds on one worker. */
-          MappedArena scratch_memory;
+          MappedArena scratch_arena;
+          std::pmr::memory_resource *const scratch_memory = memory(scratch_arena);
           /* Corner values by grid index, as sample gives them at g * step; every
            * axis maps on its own, so one table per axis serves all planes. */
           const bool ok = readable();
           const std::size_t points = static_cast<std::size_t>(n) + 1;
-          std::pmr::vector<std::size_t> col(points, &scratch_memory), row(points, &scratch_memory),
-            plane(points, &scratch_memory);
+          std::pmr::vector<std::size_t> col(points, scratch_memory), row(points, scratch_memory),
+            plane(points, scratch_memory);
           if(ok)
           {
             const std::size_t sx = static_cast<std::size_t>(vol->x), sy = static_cast<std::size_t>(vol->y);
@@ -650,11 +683,11 @@ void MarchingCubes::run(float resolution, float threshold_)
             }
           };
 
-          std::pmr::vector<PlaneScratch> scratch(&scratch_memory);
+          std::pmr::vector<PlaneScratch> scratch(scratch_memory);
           scratch.reserve(static_cast<std::size_t>(threads));
           for(int w = 0; w < threads; ++w)
           {
-            scratch.emplace_back(&scratch_memory);
+            scratch.emplace_back(scratch_memory);
           }
 
           /* First the planes on their own, each welded within itself, in slabs
@@ -757,7 +790,7 @@ void MarchingCubes::run(float resolution, float threshold_)
             out.faces.assign(s.faces.begin(), s.faces.end());
             out.lower.assign(s.lower.begin(), s.lower.end());
             /* Made at a size that holds them all, so it never grows. */
-            out.upper = VertexWeld(2 * s.upper.size(), &kept);
+            out.upper = VertexWeld(2 * s.upper.size(), kept);
             for(const int l : s.upper)
             {
               out.upper.find_or_add(out.points[static_cast<std::size_t>(l)], l);
@@ -800,7 +833,7 @@ void MarchingCubes::run(float resolution, float threshold_)
               }
               /* The plane before is needed no more than its indices. */
               PlaneCuts &done = cuts[static_cast<std::size_t>(gi) - 1];
-              done.upper = VertexWeld(16, &kept);
+              done.upper = VertexWeld(16, kept);
               release(done.lower);
             }
             /* The mesh counts in int: the march stops before an index or a
@@ -834,10 +867,12 @@ void MarchingCubes::run(float resolution, float threshold_)
           const bool marched = parallel_planes(0, slabs, threads, make, take);
           /* The workers are joined.  What the C library took for them in
            * its heap (a record per thread, the exceptions that stopped
-           * them) is handed back to the system: under a limit the mesh,
-           * and a march made again, then find the room they find on one
-           * worker. */
-          if(threads > 1 && volio_address_space_limited())
+           * them) is handed back to the system where room is short, so
+           * that the mesh, and a march made again, find the room they find
+           * on one worker.  Where the mesh has room to spare it is kept:
+           * handing it back costs page faults when it is used again. */
+          if(threads > 1 && own_memory &&
+             (!marched || room_is_short(next_vertex, next_face)))
           {
             volio_trim_heap();
           }
@@ -874,11 +909,16 @@ void MarchingCubes::run(float resolution, float threshold_)
               t.idx[k] = in.global[static_cast<std::size_t>(in.faces[f + static_cast<std::size_t>(k)])];
             }
           }
-          release(in.points);
-          release(in.normals);
-          release(in.faces);
-          release(in.global);
-          release(in.fresh);
+          /* An arena gives all of it back at once when the mesh is whole,
+           * without the workers queueing to unmap each plane's arrays. */
+          if(!own_memory)
+          {
+            release(in.points);
+            release(in.normals);
+            release(in.faces);
+            release(in.global);
+            release(in.fresh);
+          }
         };
         /* Copying is quick: more threads pay only for a large mesh. */
         const std::size_t copied = next_face - faces_before + next_vertex - vertices_before;

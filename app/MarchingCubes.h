@@ -15,6 +15,7 @@
 #include <memory_resource>
 #include <vector>
 
+#include "MappedArena.h"
 #include "Mesh.h"
 #include "Vec4.h"
 #include "Volume.h"
@@ -28,7 +29,7 @@ public:
   /* Room for about capacity / 2 vertices before the table grows; the table
    * is had from `memory`. */
   explicit VertexWeld(std::size_t capacity = 1024,
-                      std::pmr::memory_resource *memory = std::pmr::new_delete_resource());
+                      std::pmr::memory_resource *memory = heap_memory());
 
   /* The index stored for p, or -1. */
   int find(const Vec4 &p) const;

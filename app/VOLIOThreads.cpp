@@ -234,6 +234,21 @@ bool volio_address_space_limited()
   return address_space_limit(&limit);
 }
 
+std::size_t volio_address_space_left()
+{
+  std::uint64_t limit = 0;
+  if(!address_space_limit(&limit))
+  {
+    return SIZE_MAX;
+  }
+  const std::uint64_t used = mapped_bytes();
+  if(used == 0 || used >= limit)
+  {
+    return 0;
+  }
+  return static_cast<std::size_t>(std::min<std::uint64_t>(limit - used, SIZE_MAX));
+}
+
 void volio_trim_heap()
 {
   malloc_trim(0);

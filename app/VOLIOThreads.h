@@ -55,6 +55,10 @@ int volio_workers_that_fit(int threads, std::size_t per_worker);
 /* True when the process's address space is limited (RLIMIT_AS). */
 bool volio_address_space_limited();
 
+/* The address space that the process's limit leaves over what is mapped
+ * now: SIZE_MAX without a limit, 0 where what is mapped cannot be read. */
+std::size_t volio_address_space_left();
+
 /* Has the allocator keep one heap for all threads rather than reserve a
  * heap of 64 MiB of address space for each thread that allocates.  Done
  * once, before the first worker starts; later calls do nothing.  The pool

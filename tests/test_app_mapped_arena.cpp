@@ -2,7 +2,7 @@
 // size, from several threads at once, whole and apart; every byte it mapped
 // given back when it goes, blocks not given back too; a block given back
 // used again; a refusal, its own or the system's, a std::bad_alloc that
-// leaves the arena whole.
+// leaves the arena whole and gives back all it had.
 #include "MappedArena.h"
 
 #include <gtest/gtest.h>
@@ -125,17 +125,10 @@ TEST(MappedArena, GivesBackEveryByteItMappedBlocksNotGivenBackToo)
 
 TEST(MappedArena, ARefusalIsABadAllocThatLeavesTheArenaWhole)
 {
-  // Its own: a block that `refuse` turns away is not had, and the next is.
   {
     MappedArena arena;
-    MappedArena::refuse = [](std::size_t bytes) { return bytes == 300001; };
-    EXPECT_THROW(static_cast<void>(arena.allocate(300001, 16)), std::bad_alloc);
-    EXPECT_EQ(arena.mapped_bytes(), 0u);
-    void *p = arena.allocate(1000, 16);
-    EXPECT_NE(p, nullptr);
-    arena.deallocate(p, 1000, 16);
-    MappedArena::refuse = nullptr;
     EXPECT_THROW(static_cast<void>(arena.allocate(16, 64)), std::bad_alloc) << "an alignment above 16 bytes";
+    EXPECT_EQ(arena.mapped_bytes(), 0u);
   }
   // The system's: under an address-space limit, blocks are had until the
   // system refuses one; then smaller ones still come from what the arena

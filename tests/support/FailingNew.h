@@ -1,9 +1,7 @@
 // Makes the n-th C++ allocation of a stretch of code fail as a full memory
 // would: the program's new-handler is called when it set one, and
 // std::bad_alloc thrown when not.  For the application layer, whose
-// allocations go through operator new, and through the arenas of
-// MappedArena, whose blocks are counted with them and refused with
-// std::bad_alloc.
+// allocations go through operator new.
 // Replaces the global operator new and delete (the plain, array and
 // nothrow forms, which must all pair up): include it in exactly one source
 // file of a test program.  The count is global: armed for every thread it
@@ -17,8 +15,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-#include "MappedArena.h"
 
 namespace failing_new
 {
@@ -43,13 +39,6 @@ inline bool &armed_here()
   return b;
 }
 inline bool counted() { return !one_thread().load() || armed_here(); }
-// Counts one allocation: true when it is the one that fails.
-inline bool fails_now()
-{
-  const long at = fail_at().load();
-  return at > 0 && counted() && ++made() == at;
-}
-inline const bool arenas_counted = (MappedArena::refuse = [](std::size_t) { return fails_now(); }, true);
 
 enum class Threads
 {
@@ -83,7 +72,8 @@ struct Guard
 
 void *operator new(std::size_t n)
 {
-  if(failing_new::fails_now())
+  const long at = failing_new::fail_at().load();
+  if(at > 0 && failing_new::counted() && ++failing_new::made() == at)
   {
     // As the C++ library's: the program's new-handler is asked first, and
     // when it returns the memory is sought again (and found, here).
