@@ -623,7 +623,7 @@ void MarchingCubes::run(float resolution, float threshold_)
     };
     auto march = [&](int threads) -> bool {
       {
-        /* The planes' cuts last until they are copied into the mesh; */
+        /* The planes' cuts, which last until they are copied into the mesh. */
         MappedArena kept_arena;
         std::pmr::memory_resource *const kept = memory(kept_arena);
         std::pmr::vector<PlaneCuts> cuts(kept);
@@ -634,7 +634,7 @@ void MarchingCubes::run(float resolution, float threshold_)
         }
         std::size_t next_vertex = vertices_before, next_face = faces_before;
         {
-          /* the workers' scratch, whose size depends on how many there are,
+          /* The workers' scratch, whose size depends on how many there are,
            * is gone before the mesh takes its room, so that the mesh finds
            * the room it finds on one worker. */
           MappedArena scratch_arena;
@@ -751,15 +751,16 @@ void MarchingCubes::run(float resolution, float threshold_)
                 /* Most cubes lie wholly on one side: they are passed over on the
                  * sides of their corners alone. */
                 const unsigned a = side[r0 + k], b = side[r1 + k], c = side[r0 + k + 1], d = side[r1 + k + 1];
-                const unsigned config = (a & 3u) | ((b & 2u) << 1) | ((b & 1u) << 3) | ((c & 3u) << 4) | ((d & 2u) << 5) |
-                                        ((d & 1u) << 7);
+                const unsigned config = (a & 3u) | ((b & 2u) << 1) | ((b & 1u) << 3) | ((c & 3u) << 4) |
+                                        ((d & 2u) << 5) | ((d & 1u) << 7);
                 if(config == 0u || config == 255u)
                 {
                   continue;
                 }
                 /* Corners in the table's order: (x, y, z) offsets with x across
                  * the planes, y across rows, z along a row. */
-                const std::size_t at[8] = {r0 + k, r0 + k, r1 + k, r1 + k, r0 + k + 1, r0 + k + 1, r1 + k + 1, r1 + k + 1};
+                const std::size_t at[8] = {r0 + k,     r0 + k,     r1 + k,     r1 + k,
+                                           r0 + k + 1, r0 + k + 1, r1 + k + 1, r1 + k + 1};
                 float v[8];
                 for(int q = 0; q < 8; ++q)
                 {
@@ -922,7 +923,8 @@ void MarchingCubes::run(float resolution, float threshold_)
         };
         /* Copying is quick: more threads pay only for a large mesh. */
         const std::size_t copied = next_face - faces_before + next_vertex - vertices_before;
-        const int fill_threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), 1 + copied / 65536));
+        const int fill_threads =
+          static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), 1 + copied / 65536));
         parallel_planes(0, n, fill_threads, fill, [](int) {});
       }
       /* The face pointers that linking will take are had here, once the
