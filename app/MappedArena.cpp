@@ -113,11 +113,11 @@ class HeapMemory : public std::pmr::memory_resource
     }
     return ::operator new(bytes);
   }
-  void do_deallocate(void *p, std::size_t bytes, std::size_t alignment) override
+  void do_deallocate(void *p, std::size_t, std::size_t alignment) override
   {
     if(alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
     {
-      ::operator delete(p, bytes, std::align_val_t(alignment));
+      ::operator delete(p, std::align_val_t(alignment));
       return;
     }
     ::operator delete(p);
