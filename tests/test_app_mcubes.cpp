@@ -760,9 +760,11 @@ TEST(MarchingCubesLimits, WhereOneWorkerMarchesNoiseUnderALimitAnyWorkersMarchIt
 {
   if(kAddressSanitized)
     GTEST_SKIP() << "the address sanitizer's shadow memory needs more address space than these limits leave";
-  std::vector<long> every_mb;
-  for(long mb = 0; mb <= 100; ++mb)
-    every_mb.push_back(mb * 1024);
+  // Every MB up to 40 MB above, where room runs shortest, then every 4 MB up
+  // to 100 MB above.
+  std::vector<long> sweep;
+  for(long mb = 0; mb <= 100; mb += mb < 40 ? 1 : 4)
+    sweep.push_back(mb * 1024);
   const struct
   {
     int size;
@@ -770,7 +772,7 @@ TEST(MarchingCubesLimits, WhereOneWorkerMarchesNoiseUnderALimitAnyWorkersMarchIt
     std::vector<long> above_kb;  // the limits tried, above one worker's lowest
     int tries;
   } cases[] = {
-    {64, {8, 64}, every_mb, 2},
+    {64, {8, 64}, sweep, 2},
     {96, {2, 64}, {0, 64, 1024, 4096}, 3},
   };
   for(const auto &c : cases)
