@@ -12,7 +12,6 @@
  * so that all cubes around an edge make the same bits for it.
  */
 #include <cstdint>
-#include <memory_resource>
 #include <vector>
 
 #include "MappedArena.h"

@@ -75,19 +75,26 @@ inline TimedRun run_with_room(long kb, const std::function<int(long)> &work, int
       seconds);
 }
 
+// each(i) for every i in [0, count), on `threads` threads at once.
+inline void for_each_at_once(std::size_t count, unsigned threads, const std::function<void(std::size_t)> &each)
+{
+  std::atomic<std::size_t> next(0);
+  std::vector<std::thread> pool;
+  for(unsigned t = 0; t < threads; ++t)
+    pool.emplace_back([&]() {
+      for(std::size_t i; (i = next++) < count;)
+        each(i);
+    });
+  for(std::thread &t : pool)
+    t.join();
+}
+
 // run(kb) for each of `kbs`, one child per processor at a time.
 inline std::vector<TimedRun> run_each(const std::vector<long> &kbs, const std::function<TimedRun(long)> &run)
 {
   std::vector<TimedRun> runs(kbs.size());
-  std::atomic<std::size_t> next(0);
-  std::vector<std::thread> pool;
-  for(unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t)
-    pool.emplace_back([&]() {
-      for(std::size_t i; (i = next++) < kbs.size();)
-        runs[i] = run(kbs[i]);
-    });
-  for(std::thread &t : pool)
-    t.join();
+  for_each_at_once(kbs.size(), std::max(2u, std::thread::hardware_concurrency()),
+                   [&](std::size_t i) { runs[i] = run(kbs[i]); });
   return runs;
 }
 
@@ -191,15 +198,7 @@ inline long least_limit(long lo_kb, long hi_kb, long step_kb, const std::functio
     if(kbs.empty())
       break;
     std::vector<char> held(kbs.size());
-    std::atomic<std::size_t> next(0);
-    std::vector<std::thread> pool;
-    for(std::size_t t = 0; t < kbs.size(); ++t)
-      pool.emplace_back([&]() {
-        for(std::size_t i; (i = next++) < kbs.size();)
-          held[i] = holds(kbs[i]);
-      });
-    for(std::thread &t : pool)
-      t.join();
+    for_each_at_once(kbs.size(), static_cast<unsigned>(kbs.size()), [&](std::size_t i) { held[i] = holds(kbs[i]); });
     std::size_t first = 0;
     while(first < kbs.size() && !held[first])
       ++first;
